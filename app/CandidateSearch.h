@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorvel {
+
+// A parent mass M1 is listed when sqrt(m* * M1) lies closer than this to an integer.
+inline constexpr double MatchTolerance = 0.07;
+
+// The search refuses spans of more parent masses than this (floor(M+) - floor(m*) + 2).
+inline constexpr std::int64_t kMaxParentMasses = 10'000'000;
+
+// One accepted parent mass: the integer pair M1 -> M2 and the distance `error` of
+// sqrt(m* * M1) from M2. All three are the doubles the search stored.
+struct Candidate {
+  double error = 0;
+  double m1 = 0;
+  double m2 = 0;
+};
+
+// The loop bounds of a search: M1 runs from first to last inclusive.
+struct SearchSpan {
+  std::int64_t first = 0;
+  std::int64_t last = -1;
+  std::int64_t count() const { return last - first + 1; }
+};
+
+// Checks the two masses and returns the parent masses to try: floor(m*) + 1 up to and
+// including floor(M+) + 2, or an empty span when floor(M+) + 1 < floor(m*). Throws
+// LimitError, naming the value and the limit, when a whole part does not fit a 32-bit
+// signed integer or the span holds more than kMaxParentMasses masses.
+//   (356.58, 386)   -> 357 .. 388
+//   (356.58, 355.9) -> 357 .. 357
+//   (356.58, 354)   -> empty
+SearchSpan SpanOf(double mstar, double mion);
+
+// The search's step for one parent mass, in doubles stored after each operation:
+// r = sqrt(m* * M1), y = r + 0.5, M2 = trunc(y), error = |(y - M2) - 0.5|.
+Candidate Evaluate(double mstar, double m1);
+
+// Calls `accept` for every parent mass of SpanOf(mstar, mion) whose error is below
+// MatchTolerance, in increasing order of M1. Floating-point faults are raised, not
+// trapped: a root of a negative number or 0/0 throws FloatingPointError "Invalid
+// floating point operation", an overflow "Floating point overflow". The rows accepted
+// before the fault have been handed on; the one being made when it happened has not.
+void ListCandidates(double mstar, double mion,
+                    const std::function<void(const Candidate&)>& accept);
+
+// One result row: error, M1, M2, M1 - M2 and M2 * M2 / M1, each right-aligned in ten
+// characters by the mask "##0.000", joined by TABs. The last two are computed in
+// extended precision from the stored doubles.
+//   {0.0021, 386, 371} -> "     0.002\t   386.000\t   371.000\t    15.000\t   356.583"
+std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
+void AppendCandidateRow(std::string& out, const Candidate& candidate, char decimalSeparator);
+
+}  // namespace quorvel

@@ -1,0 +1,37 @@
+#include "CandidateTable.h"
+
+#include "Errors.h"
+#include "RegionalSettings.h"
+
+namespace quorvel {
+
+void CandidateTable::AppendRow(std::size_t index, std::string& out) const {
+  const Candidate candidate = Evaluate(mstar_, codec_.ParentMassOf(keys_[index]));
+  AppendCandidateRow(out, candidate, codec_.separator());
+}
+
+std::string CandidateTable::Row(std::size_t index) const {
+  std::string row;
+  row.reserve(64);
+  AppendRow(index, row);
+  return row;
+}
+
+void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table) {
+  table = CandidateTable(mstar, DecimalSeparator());
+  const SearchSpan span = SpanOf(mstar, mion);
+  // A blank m* accepts every parent mass; otherwise about one in seven is accepted.
+  table.keys_.reserve(static_cast<std::size_t>(mstar == 0 ? span.count() : span.count() / 6));
+  const auto keep = [&table](const Candidate& candidate) {
+    table.keys_.push_back(table.codec_.KeyOf(candidate));
+  };
+  try {
+    ListCandidates(mstar, mion, keep);
+  } catch (const FloatingPointError&) {
+    SortForDisplay(table.keys_);
+    throw;
+  }
+  SortForDisplay(table.keys_);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "DisplayOrder.h"
+
+namespace quorvel {
+
+// The rows of one calculation in display order, kept as one 8-byte display key per
+// row; a row's text is made again from m* and the key whenever it is asked for, with
+// the decimal separator that was in force when the calculation ran.
+class CandidateTable {
+ public:
+  CandidateTable() : CandidateTable(0.0, '.') {}
+  CandidateTable(double mstar, char decimalSeparator) : mstar_(mstar), codec_(decimalSeparator) {}
+
+  std::size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  std::string Row(std::size_t index) const;
+  void AppendRow(std::size_t index, std::string& out) const;
+
+  // Runs the search for m* and M+ with the current decimal separator and returns its
+  // rows in display order. On a floating-point fault the rows found before it are put
+  // into `table`, in display order, and the error is thrown on; any other error leaves
+  // `table` empty.
+  static void Calculate(double mstar, double mion, CandidateTable& table);
+
+ private:
+  double mstar_;
+  DisplayKeyCodec codec_;
+  std::vector<DisplayKey> keys_;
+};
+
+}  // namespace quorvel

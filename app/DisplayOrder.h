@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "CandidateSearch.h"
+
+namespace quorvel {
+
+// The result list shows its rows in ascending byte order of their whole text. Every
+// accepted row starts with an error field of the same shape ("     0.0dd": the error
+// is below 0.07) and a TAB, and no two rows share an M1, so two rows compare by their
+// error text and then by the text of their M1 field up to its decimal separator (the
+// decimals of a whole mass are "000" in every row). A display key packs exactly that
+// into one integer: the error in thousandths, then the M1 field's characters, four bits
+// each, ranked by byte value. Comparing keys therefore compares rows as texts, also
+// where that is not numeric order: fields wider than ten characters ("1000000.000"
+// sorts before "999999.000", as '1' < '9') and negative masses ("   -12.000" before
+// "    -4.000"). The key also gives M1 back, so it is all a result list needs to keep.
+using DisplayKey = std::uint64_t;
+
+class DisplayKeyCodec {
+ public:
+  // The separator is the one the rows are made with: printable ASCII, never a digit,
+  // blank or minus (see ReadUserSeparators).
+  explicit DisplayKeyCodec(char decimalSeparator);
+
+  char separator() const { return separator_; }
+  DisplayKey KeyOf(const Candidate& candidate) const;
+  double ParentMassOf(DisplayKey key) const;
+
+ private:
+  static constexpr int kSymbolBits = 4;
+  static constexpr int kSymbols = 12;  // the widest field, "-2147483647.", has twelve
+  char separator_;
+  std::array<std::uint8_t, 256> rank_{};  // 0 marks the end of the field
+  std::array<char, 16> symbol_{};         // the character of each rank
+};
+
+// Puts keys into display order.
+void SortForDisplay(std::vector<DisplayKey>& keys);
+
+}  // namespace quorvel

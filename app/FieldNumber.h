@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string_view>
+
+#include "RegionalSettings.h"
+
+namespace quorvel {
+
+// Reads the number typed into a numeric field, as the field's AsFloat does:
+//  1. the first percent sign and every thousands separator are dropped;
+//  2. blanks and control characters are trimmed at both ends;
+//  3. trailing plus signs, minus signs, letters E or e and decimal separators are
+//     dropped one by one;
+//  4. the rest must be a decimal number: an optional sign, digits with at most one
+//     decimal separator, and an optional exponent (E or e, optional sign, digits).
+// A text that is blank after step 3 reads as 0. Anything else, "nan", "inf" and hex
+// included, throws ConversionError "'%s' is not a valid floating point value" with the
+// text of step 3 in place of %s. A number beyond the double range throws
+// FloatingPointError "Floating point overflow"; one too small for it reads as 0.
+//   " 1,234.5 " (en_US)   -> 1234.5
+//   "12,5%"     (de_DE)   -> 12.5
+//   "7e+"                 -> 7
+//   "+"                   -> 0
+//   "abc"                 -> "'abc' is not a valid floating point value"
+double FloatFromFieldText(std::string_view text, NumberSeparators separators);
+
+}  // namespace quorvel

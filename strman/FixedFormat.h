@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+
+namespace quorvel {
+
+// Room for the longest text FormatFixed3 writes: a sign, 18 integer digits, the
+// separator and three decimals, or the general form of an 80-bit value.
+inline constexpr std::size_t kFixed3Capacity = 32;
+
+// Writes `value` the way the mask "##0.000" shows it and returns the text's length.
+// The magnitude is first reduced to 18 significant digits (to nearest, ties to even),
+// then cut after the third decimal, the first dropped digit deciding whether the last
+// kept digit goes up. Every integer digit is written, without grouping; a value that
+// becomes zero has no sign. From 10^18 on the general form is written (15 significant
+// digits, trailing zeros dropped, "E" and the exponent). Not-a-number is "NAN",
+// infinities "INF" and "-INF". `out` must hold kFixed3Capacity bytes.
+//   386               -> "386.000"
+//   0.0625            -> "0.063"    (a tie held exactly rounds up)
+//   136161.0L / 400   -> "340.403"  (340.4025 in extended precision)
+//   -0.0004           -> "0.000"    (no sign on zero)
+//   999.9995          -> "1000.000" (the nearest double lies above the tie)
+//   1e18              -> "1E18"
+std::size_t FormatFixed3(long double value, char decimalSeparator, char* out);
+
+// The same text, always made from the C++ library's correctly rounded 18-digit
+// decimal form. FormatFixed3 takes a shorter way wherever the rounding cannot be in
+// doubt and gives exactly this text; this is the reference it is tested against.
+std::size_t FormatFixed3FromDigits(long double value, char decimalSeparator, char* out);
+
+}  // namespace quorvel

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <ostream>
+#include <string>
+
+#include "Errors.h"
+#include "FixedFormat.h"
+#include "RegionalSettings.h"
+#include "StrMan.h"
+
+namespace quorvel {
+namespace {
+
+std::string Field(long double value) {
+  return StringManager.FormatFloatPadded("##0.000", 10, value, ' ');
+}
+
+struct FieldCase {
+  const char* name;
+  long double value;
+  const char* text;
+};
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+
+// Expected texts worked out by hand from the decimal expansions of the values.
+const FieldCase kFieldCases[] = {
+    {"zero", 0.0L, "     0.000"},
+    {"double just above 0.0015 rounds up", 0.0015, "     0.002"},
+    {"double just above 0.0005 rounds up", 0.0005, "     0.001"},
+    {"below half a thousandth", 0.00049, "     0.000"},
+    {"tie held exactly rounds up", 0.0625, "     0.063"},
+    {"double just below 1.0005 rounds down", 1.0005, "     1.000"},
+    {"two integer digits", 15.0L, "    15.000"},
+    {"three integer digits", 371.0L, "   371.000"},
+    {"the molecular ion", 386.0L, "   386.000"},
+    {"371*371/386", 137641.0L / 386.0L, "   356.583"},
+    {"tie held only in extended precision", 136161.0L / 400.0L, "   340.403"},
+    {"negative", -12.3456, "   -12.346"},
+    {"negative that becomes zero has no sign", -0.0004, "     0.000"},
+    {"negative zero has no sign", -0.0L, "     0.000"},
+    {"double just beyond -0.0005", -0.0005, "    -0.001"},
+    {"carry into a new digit", 999.9995, "  1000.000"},
+    {"four integer digits", 1234.0L, "  1234.000"},
+    {"wider than the field is not cut", 1234567.0L, "1234567.000"},
+    {"largest 32-bit integer", 2147483647.0L, "2147483647.000"},
+    {"just below the general form", 999999999999999999.0L, "999999999999999999.000"},
+    {"digits beyond the 18th become zeros", 1234567890123456.789L, "1234567890123456.790"},
+    {"10^18 in general form", 1e18L, "      1E18"},
+    {"general form with decimals", 1.5e19L, "    1.5E19"},
+    {"negative general form", -1.5e19L, "   -1.5E19"},
+    {"general form carries", 9.999999999999999e20L, "      1E21"},
+    {"not a number", std::numeric_limits<long double>::quiet_NaN(), "       NAN"},
+    {"negative not a number has no sign", -std::numeric_limits<long double>::quiet_NaN(),
+     "       NAN"},
+    {"infinity", std::numeric_limits<long double>::infinity(), "       INF"},
+    {"negative infinity", -std::numeric_limits<long double>::infinity(), "      -INF"},
+    {"error just below the tolerance", 0.0699, "     0.070"},
+};
+
+class FieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FieldTest, MatchesWorkedText) {
+  EXPECT_EQ(Field(GetParam().value), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(NumberField, FieldTest, ::testing::ValuesIn(kFieldCases),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) {
+                               c = '_';
+                             }
+                           }
+                           return name;
+                         });
+
+TEST(PadToWidth, FillsOnTheSideItsSignChooses) {
+  EXPECT_EQ(StringManager.PadToWidth("", -3, '*'), "***");
+  EXPECT_EQ(StringManager.PadToWidth("", 3, '*'), "***");
+  for (const std::int16_t width : {-7, 7, 0, -5, 5}) {
+    EXPECT_EQ(StringManager.PadToWidth("abcdefg", width, '*'), "abcdefg") << width;
+  }
+  EXPECT_EQ(StringManager.PadToWidth("ab", -4, '.'), "..ab");
+  EXPECT_EQ(StringManager.PadToWidth("ab", 4, '.'), "ab..");
+  EXPECT_EQ(StringManager.PadToWidth("ab", INT16_MIN, ' ').size(), 32768U);
+}
+
+TEST(FormatFloatPadded, WidthConventionIsTheReverseOfPadToWidth) {
+  EXPECT_EQ(StringManager.FormatFloatPadded("##0.000", 0, 386, ' '), "386.000");
+  EXPECT_EQ(StringManager.FormatFloatPadded("##0.000", -10, 386, ' '), "386.000   ");
+  EXPECT_EQ(StringManager.FormatFloatPadded("##0.000", 10, 386, '#'), "###386.000");
+  EXPECT_EQ(StringManager.FormatFloatPadded("##0.000", 32767, 386, ' ').size(), 32767U);
+}
+
+TEST(FormatFloatPadded, WidthMinus32768IsARangeError) {
+  try {
+    StringManager.FormatFloatPadded("##0.000", INT16_MIN, 386, ' ');
+    FAIL() << "no error";
+  } catch (const RangeError& e) {
+    EXPECT_STREQ(e.what(), "Range check error");
+  }
+}
+
+TEST(FormatFloatPadded, AMaskItCannotFormatGivesFillOnly) {
+  EXPECT_EQ(StringManager.FormatFloatPadded(std::string(225, '0'), 10, 386, ' '),
+            std::string(10, ' '));
+  EXPECT_EQ(StringManager.FormatFloatPadded("#,##0.00", 0, 386, ' '), "");
+}
+
+// The short way FormatFixed3 takes must give the library's text everywhere, above all
+// next to the ties that it hands over.
+TEST(FormatFixed3, AgreesWithTheLibraryDigits) {
+  std::mt19937_64 random(20261215);
+  std::uniform_real_distribution<double> exponent(-6, 10);
+  std::uniform_int_distribution<int> nudge(-3, 3);
+  char fast[kFixed3Capacity];
+  char exact[kFixed3Capacity];
+  auto check = [&](long double v) {
+    const std::string a(fast, FormatFixed3(v, ',', fast));
+    const std::string b(exact, FormatFixed3FromDigits(v, ',', exact));
+    ASSERT_EQ(a, b) << static_cast<double>(v);
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const long double v = std::pow(10.0L, static_cast<long double>(exponent(random)));
+    check(i % 2 == 0 ? v : -v);
+    // Values at and beside a tie of the fourth decimal.
+    const long double tie = (std::floor(v * 1000) + 0.5L) / 1000;
+    long double near = tie;
+    for (int step = nudge(random); step != 0; step += step > 0 ? -1 : 1) {
+      near = std::nextafter(near, step > 0 ? 1e30L : -1e30L);
+    }
+    check(near);
+    check(static_cast<double>(near));
+  }
+}
+
+TEST(DecimalSeparator, CommaFromAGermanLocale) {
+  const NumberSeparators saved = CurrentSeparators();
+  ASSERT_EQ(setenv("LC_ALL", "de_DE.UTF-8", 1), 0);
+  const NumberSeparators german = ReadUserSeparators();
+  ASSERT_EQ(german.decimal, ',') << "is the de_DE.UTF-8 locale generated?";
+  EXPECT_EQ(german.thousands, '.');
+  SetCurrentSeparators(german);
+  EXPECT_EQ(Field(386), "   386,000");
+  EXPECT_EQ(Field(1.5e19L), "    1,5E19");
+
+  ASSERT_EQ(setenv("LC_ALL", "no_SUCH.locale", 1), 0);
+  EXPECT_EQ(ReadUserSeparators().decimal, '.');
+  ASSERT_EQ(setenv("LC_ALL", "C", 1), 0);
+  EXPECT_EQ(ReadUserSeparators().decimal, '.');
+  EXPECT_EQ(ReadUserSeparators().thousands, '\0');
+  unsetenv("LC_ALL");
+  SetCurrentSeparators(saved);
+}
+
+}  // namespace
+}  // namespace quorvel
