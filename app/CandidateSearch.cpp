@@ -1,5 +1,6 @@
 #include "CandidateSearch.h"
 
+#include <algorithm>
 #include <array>
 #include <cfenv>
 #include <charconv>
@@ -13,19 +14,24 @@
 namespace quorvel {
 namespace {
 
-constexpr std::int16_t kFieldWidth = 10;
-
-// Keeps the compiler from fusing, reordering or holding an intermediate in a wider
-// register: the value is stored to memory, as every step of the search must be, and
-// it stays on the same side of the floating-point status checks.
-template <typename T>
-T Stored(T value) {
-  asm volatile("" : "+m"(value));
+// Marks a computed value as needed where it stands. Every double operation already
+// rounds its result to a double (SSE2; no contraction into fused multiply-adds, see
+// CMakeLists.txt), so this keeps no wider value around; it keeps the compiler from
+// dropping a value whose only purpose is to raise its floating-point fault, or from
+// moving it past the status check that must see that fault.
+inline double Stored(double value) {
+  asm volatile("" : "+x"(value));
+  return value;
+}
+inline long double Stored(long double value) {
+  asm volatile("" : "+t"(value));
   return value;
 }
 
+constexpr int kFaults = FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO;
+
 void RaiseOnFloatingPointFault() {
-  const int raised = std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO);
+  const int raised = std::fetestexcept(kFaults);
   if (raised == 0) {
     return;
   }
@@ -46,6 +52,15 @@ ExtendedFields ExtendedFieldsOf(const Candidate& c) {
   const long double m1 = c.m1;
   const long double m2 = c.m2;
   return {Stored(m1 - m2), Stored(Stored(m2 * m2) / m1)};
+}
+
+inline Candidate Step(double mstar, double m1) {
+  const double product = Stored(mstar * m1);
+  const double root = Stored(std::sqrt(product));
+  const double shifted = Stored(root + 0.5);
+  const double m2 = Stored(std::trunc(shifted));
+  const double error = Stored(std::fabs(Stored(Stored(shifted - m2) - 0.5)));
+  return {error, m1, m2};
 }
 
 std::string ShortText(double value) {
@@ -84,59 +99,80 @@ SearchSpan SpanOf(double mstar, double mion) {
   const SearchSpan span{b + 1, a + 2};
   if (span.count() > kMaxParentMasses) {
     throw LimitError("The search from m* " + ShortText(mstar) + " to M+ " + ShortText(mion) +
-                     " would try " + std::to_string(span.count()) +
-                     " parent masses; at most " + std::to_string(kMaxParentMasses) +
-                     " are allowed");
+                     " would try " + std::to_string(span.count()) + " parent masses; at most " +
+                     std::to_string(kMaxParentMasses) + " are allowed");
   }
   return span;
 }
 
 Candidate Evaluate(double mstar, double m1) {
-  const double product = Stored(mstar * m1);
-  const double root = Stored(std::sqrt(product));
-  const double shifted = Stored(root + 0.5);
-  const double m2 = Stored(std::trunc(shifted));
-  const double error = Stored(std::fabs(Stored(Stored(shifted - m2) - 0.5)));
-  return {error, m1, m2};
+  return Step(mstar, m1);
 }
 
 void ListCandidates(double mstar, double mion,
                     const std::function<void(const Candidate&)>& accept) {
   const SearchSpan span = SpanOf(mstar, mion);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  double m1 = static_cast<double>(span.first - 1);
-  for (std::int64_t i = 0; i < span.count(); ++i) {
-    m1 = Stored(m1 + 1);
-    const Candidate candidate = Evaluate(mstar, m1);
-    const bool accepted = candidate.error < MatchTolerance;
-    if (accepted) {
-      ExtendedFieldsOf(candidate);  // computed here so that its faults end the search
+  // Steps M1 by one from floor(m*) + 1. Every M1 is a whole number far below 2^53, so
+  // first + i is exactly the double that repeated additions of 1 would give.
+  const auto parentMass = [&span](std::int64_t i) { return static_cast<double>(span.first + i); };
+  // Returns whether M1 is accepted; its extended-precision fields are computed here too,
+  // so that their faults belong to this M1.
+  const auto tryParent = [mstar](double m1, Candidate& candidate) {
+    candidate = Step(mstar, m1);
+    if (candidate.error < MatchTolerance) {
+      ExtendedFieldsOf(candidate);
+      return true;
     }
-    RaiseOnFloatingPointFault();
-    if (accepted) {
-      accept(candidate);
+    return false;
+  };
+
+  // The status flags are read once per block of parent masses. A block that raised one
+  // is gone through again mass by mass, so that exactly the rows before the fault are
+  // handed on.
+  constexpr std::int64_t kBlock = 1024;
+  std::array<Candidate, kBlock> found;
+  for (std::int64_t start = 0; start < span.count(); start += kBlock) {
+    const std::int64_t end = std::min(start + kBlock, span.count());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::size_t count = 0;
+    for (std::int64_t i = start; i < end; ++i) {
+      count += tryParent(parentMass(i), found[count]) ? 1 : 0;
+    }
+    if (std::fetestexcept(kFaults) == 0) {
+      std::for_each(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), accept);
+      continue;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    for (std::int64_t i = start; i < end; ++i) {
+      Candidate candidate;
+      const bool accepted = tryParent(parentMass(i), candidate);
+      RaiseOnFloatingPointFault();
+      if (accepted) {
+        accept(candidate);
+      }
     }
   }
 }
 
-void AppendCandidateRow(std::string& out, const Candidate& c, char separator) {
+std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
+  static_assert(kCandidateRowCapacity >= 5 * (TStringManager::kNumberFieldCapacity + 1));
   const ExtendedFields extended = ExtendedFieldsOf(c);
-  const long double fields[] = {c.error, c.m1, c.m2, extended.loss, extended.apparent};
-  bool first = true;
-  for (const long double value : fields) {
-    if (!first) {
-      out.push_back('\t');
-    }
-    first = false;
-    out += StringManager.FormatFloatPadded(kNumberMask, kFieldWidth, value, ' ', separator);
-  }
+  char* end = out;
+  const auto put = [&end, separator](auto value) {
+    end += StringManager.PutNumberField(end, value, separator);
+    *end++ = '\t';
+  };
+  put(c.error);
+  put(c.m1);
+  put(c.m2);
+  put(extended.loss);
+  put(extended.apparent);
+  return static_cast<std::size_t>(end - out) - 1;  // no TAB after the last field
 }
 
 std::string CandidateRow(const Candidate& candidate, char separator) {
-  std::string row;
-  row.reserve(64);
-  AppendCandidateRow(row, candidate, separator);
-  return row;
+  char row[kCandidateRowCapacity];
+  return std::string(row, PutCandidateRow(row, candidate, separator));
 }
 
 }  // namespace quorvel

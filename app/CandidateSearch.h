@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,14 +46,17 @@ Candidate Evaluate(double mstar, double m1);
 // trapped: a root of a negative number or 0/0 throws FloatingPointError "Invalid
 // floating point operation", an overflow "Floating point overflow". The rows accepted
 // before the fault have been handed on; the one being made when it happened has not.
-void ListCandidates(double mstar, double mion,
-                    const std::function<void(const Candidate&)>& accept);
+void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept);
 
 // One result row: error, M1, M2, M1 - M2 and M2 * M2 / M1, each right-aligned in ten
 // characters by the mask "##0.000", joined by TABs. The last two are computed in
 // extended precision from the stored doubles.
 //   {0.0021, 386, 371} -> "     0.002\t   386.000\t   371.000\t    15.000\t   356.583"
 std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
-void AppendCandidateRow(std::string& out, const Candidate& candidate, char decimalSeparator);
+
+// The same row written to `out`, which must hold kCandidateRowCapacity bytes; returns
+// its length.
+inline constexpr std::size_t kCandidateRowCapacity = std::size_t{5} * 49;
+std::size_t PutCandidateRow(char* out, const Candidate& candidate, char decimalSeparator);
 
 }  // namespace quorvel

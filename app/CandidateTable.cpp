@@ -5,16 +5,14 @@
 
 namespace quorvel {
 
-void CandidateTable::AppendRow(std::size_t index, std::string& out) const {
+std::size_t CandidateTable::PutRow(std::size_t index, char* out) const {
   const Candidate candidate = Evaluate(mstar_, codec_.ParentMassOf(keys_[index]));
-  AppendCandidateRow(out, candidate, codec_.separator());
+  return PutCandidateRow(out, candidate, codec_.separator());
 }
 
 std::string CandidateTable::Row(std::size_t index) const {
-  std::string row;
-  row.reserve(64);
-  AppendRow(index, row);
-  return row;
+  char row[kCandidateRowCapacity];
+  return std::string(row, PutRow(index, row));
 }
 
 void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table) {

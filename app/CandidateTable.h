@@ -19,7 +19,9 @@ class CandidateTable {
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
   std::string Row(std::size_t index) const;
-  void AppendRow(std::size_t index, std::string& out) const;
+  // Row(index) written to `out`, which must hold kCandidateRowCapacity bytes; returns
+  // its length.
+  std::size_t PutRow(std::size_t index, char* out) const;
 
   // Runs the search for m* and M+ with the current decimal separator and returns its
   // rows in display order. On a floating-point fault the rows found before it are put

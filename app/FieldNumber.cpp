@@ -11,7 +11,9 @@
 namespace quorvel {
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
 
 std::string CleanedText(std::string_view text, NumberSeparators separators) {
   std::string cleaned;
@@ -41,7 +43,9 @@ std::string CleanedText(std::string_view text, NumberSeparators separators) {
   return cleaned.substr(begin, end - begin);
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Rewrites a decimal number in the user's notation into the C library's ("." and no
 // leading "+"), or returns false if the text is not one. `order` receives the decimal

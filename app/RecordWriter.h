@@ -2,33 +2,35 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
 #include <string_view>
-#include <utility>
+#include <vector>
 
 namespace quorvel {
 
 // Writes lines as tab-delimited records, each line's bytes followed by CR LF, through a
 // buffer that is handed to `write` in large blocks: no system call per record.
-// `write` stores a whole block or throws.
+// `write` stores a whole block or throws; what it has not been handed when an error
+// ends the writing is dropped.
 class RecordWriter {
  public:
   using BlockWriter = std::function<void(std::string_view block)>;
-  static constexpr std::size_t kBlockSize = 1 << 20;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  explicit RecordWriter(BlockWriter write) : write_(std::move(write)) { buffer_.reserve(kBlockSize + 256); }
+  explicit RecordWriter(BlockWriter write);
 
   // Appends one record; `line` is the record's text without its line end.
   void Add(std::string_view line);
-  // The buffer to append a record's text to directly, then EndRecord().
-  std::string& buffer() { return buffer_; }
-  void EndRecord();
+  // Room for a record's text of at most `size` bytes, to be written there and ended by
+  // End() with its actual length.
+  char* Begin(std::size_t size);
+  void End(std::size_t length);
   // Hands on whatever is buffered.
   void Flush();
 
  private:
   BlockWriter write_;
-  std::string buffer_;
+  std::vector<char> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace quorvel

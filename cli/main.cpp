@@ -32,8 +32,7 @@ void WriteOut(std::string_view block) {
 void PrintRows(const quorvel::CandidateTable& table) {
   quorvel::RecordWriter writer(WriteOut);
   for (std::size_t i = 0; i < table.size(); ++i) {
-    table.AppendRow(i, writer.buffer());
-    writer.EndRecord();
+    writer.End(table.PutRow(i, writer.Begin(quorvel::kCandidateRowCapacity)));
   }
   writer.Flush();
   if (std::fflush(stdout) != 0) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 
 namespace quorvel {
@@ -15,10 +16,9 @@ constexpr int kSignificant = 18;  // digits kept by the first rounding stage
 constexpr int kGeneralDigits = 15;
 constexpr int kDecimals = 3;
 
-std::size_t Put(char* out, const char* text) {
-  const std::size_t n = std::strlen(text);
-  std::memcpy(out, text, n);
-  return n;
+std::size_t Put(char* out, std::string_view text) {
+  std::copy(text.begin(), text.end(), out);
+  return text.size();
 }
 
 // Adds one unit in the last place of the decimal digit string digits[0, n); returns
@@ -36,8 +36,7 @@ bool Increment(char* digits, int n) {
 
 // Writes `thousandths` (the value times 1000, rounded) as integer digits, separator and
 // three decimals.
-std::size_t PutThousandths(char* out, bool negative, const char* digits, int n,
-                           char separator) {
+std::size_t PutThousandths(char* out, bool negative, const char* digits, int n, char separator) {
   std::size_t len = 0;
   if (negative) {
     out[len++] = '-';
@@ -52,6 +51,21 @@ std::size_t PutThousandths(char* out, bool negative, const char* digits, int n,
     out[len++] = i < pad ? '0' : digits[i - pad];
   }
   return len;
+}
+
+// The same for a count of thousandths held as an integer.
+std::size_t PutThousandths(char* out, bool negative, std::uint64_t thousandths, char separator) {
+  char* p = out;
+  if (negative) {
+    *p++ = '-';
+  }
+  p = std::to_chars(p, out + kFixed3Capacity, thousandths / 1000).ptr;
+  const auto decimals = static_cast<unsigned>(thousandths % 1000);
+  p[0] = separator;
+  p[1] = static_cast<char>('0' + decimals / 100);
+  p[2] = static_cast<char>('0' + decimals / 10 % 10);
+  p[3] = static_cast<char>('0' + decimals % 10);
+  return static_cast<std::size_t>(p + 4 - out);
 }
 
 std::size_t PutSpecial(long double value, char* out) {
@@ -128,33 +142,111 @@ std::size_t FormatFixed3FromDigits(long double value, char separator, char* out)
     thousandths[0] = '1';
     ++n;
   }
-  const bool zero = std::all_of(thousandths.begin(), thousandths.begin() + n,
-                                [](char c) { return c == '0'; });
+  const bool zero =
+      std::all_of(thousandths.begin(), thousandths.begin() + n, [](char c) { return c == '0'; });
   return PutThousandths(out, negative && !zero, thousandths.data(), n, separator);
 }
 
-std::size_t FormatFixed3(long double value, char separator, char* out) {
-  // Below 2^31 the value times 1000 is held in long double to within 2^-22, and the
-  // first rounding stage moves it by at most 5e-6: together far less than 1e-4. So
-  // unless that product lies within 1e-4 of a half, rounding it half up gives the same
-  // thousandths as the two stages do, and only the integer remains to be written.
-  constexpr long double kFastLimit = 2147483648.0L;
-  constexpr long double kTieBand = 1e-4L;
-  const long double magnitude = std::fabs(value);
+namespace {
+
+// FastThousandths for a long double or for a double, which it widens exactly.
+template <typename Float>
+bool FastThousandthsOf(Float value, std::uint64_t& thousandths) {
+  const Float magnitude = std::fabs(value);
+
+  // Below 2^24 the value times 1000, rounded to a double, is within 2^-19 of the exact
+  // product, and the first rounding stage moves it by at most 5e-8: together far less
+  // than 1e-4. So unless that product lies within 1e-4 of a half, rounding it half up
+  // gives the thousandths the two stages give. Whole numbers are exact here.
+  constexpr Float kFastLimit = 16777216.0;  // 2^24
+  constexpr double kTieBand = 1e-4;
   if (magnitude < kFastLimit) {
-    const long double scaled = magnitude * 1000;
-    const auto whole = static_cast<std::uint64_t>(scaled);
-    const long double fraction = scaled - static_cast<long double>(whole);
-    if (std::fabs(fraction - 0.5L) > kTieBand) {
-      const std::uint64_t rounded = whole + (fraction > 0.5L ? 1 : 0);
-      std::array<char, 24> digits{};
-      const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), rounded);
-      const int n = static_cast<int>(end.ptr - digits.data());
-      return PutThousandths(out, std::signbit(value) && rounded != 0, digits.data(), n,
-                            separator);
+    const auto scaled = static_cast<double>(magnitude * 1000);
+    const auto whole = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::fabs(fraction - 0.5) > kTieBand) {
+      thousandths = static_cast<std::uint64_t>(whole + (fraction > 0.5 ? 1 : 0));
+      return true;
+    }
+    return false;
+  }
+
+  // A larger whole number below 2^53 (a mass of a long span) is its digits and ".000".
+  constexpr Float kWholeLimit = 9007199254740992.0;  // 2^53
+  if (magnitude < kWholeLimit) {
+    const auto whole = static_cast<std::int64_t>(static_cast<double>(magnitude));
+    if (static_cast<Float>(whole) == magnitude) {
+      thousandths = static_cast<std::uint64_t>(whole) * 1000;
+      return true;
     }
   }
+  return false;
+}
+
+template <typename Float>
+std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, char* out) {
+  std::uint64_t thousandths = 0;
+  if (!FastThousandthsOf(value, thousandths)) {
+    char text[kFixed3Capacity];
+    const std::size_t length = FormatFixed3FromDigits(value, separator, text);
+    const std::size_t blanks = length < width ? width - length : 0;
+    std::memset(out, ' ', blanks);
+    std::memcpy(out + blanks, text, length);
+    return blanks + length;
+  }
+  // Built with copies of constant size, which compile to a few moves: result rows hold
+  // millions of these fields. `out` has room for them past the field's end.
+  constexpr std::size_t kChunk = 16;
+  static_assert(kChunk <= kFixed3Capacity);
+  const bool negative = std::signbit(value) && thousandths != 0;
+  char whole[kChunk + 8];
+  const auto digits = static_cast<std::size_t>(
+      std::to_chars(whole, whole + sizeof whole, thousandths / 1000).ptr - whole);
+  const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
+  const std::size_t blanks = length < width ? width - length : 0;
+  if (width <= kChunk) {
+    std::memset(out, ' ', kChunk);
+  } else {
+    std::memset(out, ' ', blanks);
+  }
+  char* p = out + blanks;
+  if (negative) {
+    *p++ = '-';
+  }
+  std::memcpy(p, whole, kChunk);
+  p += digits;
+  const auto decimals = static_cast<unsigned>(thousandths % 1000);
+  p[0] = separator;
+  p[1] = static_cast<char>('0' + decimals / 100);
+  p[2] = static_cast<char>('0' + decimals / 10 % 10);
+  p[3] = static_cast<char>('0' + decimals % 10);
+  return blanks + length;
+}
+
+}  // namespace
+
+bool FastThousandths(long double value, std::uint64_t& thousandths) {
+  return FastThousandthsOf(value, thousandths);
+}
+
+bool FastThousandths(double value, std::uint64_t& thousandths) {
+  return FastThousandthsOf(value, thousandths);
+}
+
+std::size_t FormatFixed3(long double value, char separator, char* out) {
+  std::uint64_t thousandths = 0;
+  if (FastThousandths(value, thousandths)) {
+    return PutThousandths(out, std::signbit(value) && thousandths != 0, thousandths, separator);
+  }
   return FormatFixed3FromDigits(value, separator, out);
+}
+
+std::size_t FormatFixed3Field(long double value, char separator, std::size_t width, char* out) {
+  return FormatFixed3FieldOf(value, separator, width, out);
+}
+
+std::size_t FormatFixed3Field(double value, char separator, std::size_t width, char* out) {
+  return FormatFixed3FieldOf(value, separator, width, out);
 }
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quorvel {
 
@@ -22,6 +23,23 @@ inline constexpr std::size_t kFixed3Capacity = 32;
 //   999.9995          -> "1000.000" (the nearest double lies above the tie)
 //   1e18              -> "1E18"
 std::size_t FormatFixed3(long double value, char decimalSeparator, char* out);
+
+// FormatFixed3's text right-aligned with blanks in at least `width` characters, written
+// to `out`, which must hold width + kFixed3Capacity bytes; returns the field's length.
+//   (386, 10)     -> "   386.000"
+//   (1234567, 10) -> "1234567.000"
+// A double gives the text of its exact long double widening, on a shorter way.
+std::size_t FormatFixed3Field(long double value, char decimalSeparator, std::size_t width,
+                              char* out);
+std::size_t FormatFixed3Field(double value, char decimalSeparator, std::size_t width, char* out);
+
+// The magnitude of `value` in thousandths as FormatFixed3 rounds it, for the values
+// whose rounding is not in doubt without the library's decimal digits: nearly every
+// value below 2^24 (all but those within 10^-7 of a tie) and every whole number below
+// 2^53. Returns false for the others.
+//   0.0625 -> false (a tie);  0.0021 -> 2;  -12.3456 -> 12346;  386 -> 386000
+bool FastThousandths(long double value, std::uint64_t& thousandths);
+bool FastThousandths(double value, std::uint64_t& thousandths);
 
 // The same text, always made from the C++ library's correctly rounded 18-digit
 // decimal form. FormatFixed3 takes a shorter way wherever the rounding cannot be in

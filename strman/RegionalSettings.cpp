@@ -40,10 +40,16 @@ NumberSeparators ReadUserSeparators() {
   return result;
 }
 
-NumberSeparators CurrentSeparators() { return current; }
+NumberSeparators CurrentSeparators() {
+  return current;
+}
 
-void SetCurrentSeparators(NumberSeparators separators) { current = separators; }
+void SetCurrentSeparators(NumberSeparators separators) {
+  current = separators;
+}
 
-char DecimalSeparator() { return current.decimal; }
+char DecimalSeparator() {
+  return current.decimal;
+}
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,6 +38,18 @@ class TStringManager {
   //   ("#,##", 10, 386, ' ')     -> "          "
   std::string FormatFloatPadded(std::string_view mask, std::int16_t width, long double value,
                                 char fill, char decimalSeparator = DecimalSeparator()) const;
+
+  // FormatFloatPadded appending its text to `out`, for callers that build long texts.
+  void AppendFloatPadded(std::string& out, std::string_view mask, std::int16_t width,
+                         long double value, char fill, char decimalSeparator) const;
+
+  // The fixed-width number field, FormatFloatPadded("##0.000", 10, value, ' '), written
+  // to `out`, which must hold kNumberFieldCapacity bytes; returns its length. Result
+  // rows are made of millions of these.
+  static constexpr std::size_t kNumberFieldCapacity = 48;
+  // A double gives the field of its exact long double widening.
+  std::size_t PutNumberField(char* out, long double value, char decimalSeparator) const;
+  std::size_t PutNumberField(char* out, double value, char decimalSeparator) const;
 };
 
 // The program's one string manager.

@@ -40,10 +40,10 @@ TEST(DisplayOrder, IsTheRowsTextOrder) {
   for (const char separator : {'.', ','}) {
     SCOPED_TRACE(separator);
     ExpectTextOrder(356.58, 2000, separator);
-    ExpectTextOrder(0, 2000, separator);              // every mass, ties on the error
-    ExpectTextOrder(999000.5, 1002000, separator);    // M1 fields grow past ten characters
-    ExpectTextOrder(0, 1000100, separator);           // "1000000.000" before "999999.000"
-    ExpectTextOrder(-150000, 5, separator);           // negative masses, then 0/0
+    ExpectTextOrder(0, 2000, separator);                   // every mass, ties on the error
+    ExpectTextOrder(999000.5, 1002000, separator);         // M1 fields grow past ten characters
+    ExpectTextOrder(0, 1000100, separator);                // "1000000.000" before "999999.000"
+    ExpectTextOrder(-150000, 5, separator);                // negative masses, then 0/0
     ExpectTextOrder(2147480000.5, 2147483647, separator);  // the widest fields
     ExpectTextOrder(-2147483648.0, -2147480000, separator);
   }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "CaseName.h"
 #include "Errors.h"
 #include "FieldNumber.h"
 
@@ -21,7 +22,9 @@ struct ReadCase {
   double value;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ReadCase kReadCases[] = {
     {"plain", "356.58", kEnglish, 356.58},
@@ -50,16 +53,7 @@ TEST_P(ReadTest, ReadsTheNumber) {
   EXPECT_EQ(FloatFromFieldText(GetParam().text, GetParam().separators), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(FieldText, ReadTest, ::testing::ValuesIn(kReadCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) {
-                               c = '_';
-                             }
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(FieldText, ReadTest, ::testing::ValuesIn(kReadCases), testing::CaseName());
 
 struct RefusedCase {
   const char* text;

@@ -4,10 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <random>
 #include <ostream>
+#include <random>
 #include <string>
 
+#include "CaseName.h"
 #include "Errors.h"
 #include "FixedFormat.h"
 #include "RegionalSettings.h"
@@ -26,7 +27,9 @@ struct FieldCase {
   const char* text;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FieldCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Expected texts worked out by hand from the decimal expansions of the values.
 const FieldCase kFieldCases[] = {
@@ -70,15 +73,7 @@ TEST_P(FieldTest, MatchesWorkedText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NumberField, FieldTest, ::testing::ValuesIn(kFieldCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) {
-                               c = '_';
-                             }
-                           }
-                           return name;
-                         });
+                         testing::CaseName());
 
 TEST(PadToWidth, FillsOnTheSideItsSignChooses) {
   EXPECT_EQ(StringManager.PadToWidth("", -3, '*'), "***");
@@ -122,9 +117,15 @@ TEST(FormatFixed3, AgreesWithTheLibraryDigits) {
   char fast[kFixed3Capacity];
   char exact[kFixed3Capacity];
   auto check = [&](long double v) {
-    const std::string a(fast, FormatFixed3(v, ',', fast));
     const std::string b(exact, FormatFixed3FromDigits(v, ',', exact));
-    ASSERT_EQ(a, b) << static_cast<double>(v);
+    ASSERT_EQ(std::string(fast, FormatFixed3(v, ',', fast)), b) << static_cast<double>(v);
+    char field[10 + kFixed3Capacity];
+    const std::string padded = std::string(b.size() < 10 ? 10 - b.size() : 0, ' ') + b;
+    ASSERT_EQ(std::string(field, FormatFixed3Field(v, ',', 10, field)), padded);
+    const auto d = static_cast<double>(v);
+    if (d == v) {
+      ASSERT_EQ(std::string(field, FormatFixed3Field(d, ',', 10, field)), padded) << d;
+    }
   };
   for (int i = 0; i < 200000; ++i) {
     const long double v = std::pow(10.0L, static_cast<long double>(exponent(random)));
