@@ -1,5 +1,6 @@
 #include "FieldNumber.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -138,6 +139,21 @@ double FloatFromFieldText(std::string_view text, NumberSeparators separators) {
     throw ConversionError("'" + cleaned + "' is not a valid floating point value");
   }
   return value;
+}
+
+std::string TwoDecimalText(double value, NumberSeparators separators) {
+  // Enough for the widest double in fixed form: 309 integer digits, sign, decimals.
+  std::array<char, 330> text{};
+  const double shown = value == 0 ? 0.0 : value;  // no sign on zero
+  const auto end =
+      std::to_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed, 2).ptr;
+  std::string result(text.data(), end);
+  for (char& c : result) {
+    if (c == '.') {
+      c = separators.decimal;
+    }
+  }
+  return result;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "RegionalSettings.h"
@@ -23,5 +24,10 @@ namespace quorvel {
 //   "+"                   -> 0
 //   "abc"                 -> "'abc' is not a valid floating point value"
 double FloatFromFieldText(std::string_view text, NumberSeparators separators);
+
+// The text a numeric field shows for `value`: fixed-point, rounded to two decimals (the
+// library's correct rounding of the binary value), the decimal separator, no grouping.
+//   356.58 -> "356.58";  386 -> "386.00";  0.005 -> "0.01";  -0.0 -> "0.00"
+std::string TwoDecimalText(double value, NumberSeparators separators);
 
 }  // namespace quorvel

@@ -1,0 +1,85 @@
+#include "ListBoxModel.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+void TListBoxModel::Clear() {
+  beginResetModel();
+  lines_.clear();
+  lines_.shrink_to_fit();
+  rows_ = CandidateTable();
+  endResetModel();
+}
+
+void TListBoxModel::SetSorted(bool sorted) {
+  if (sorted == sorted_) {
+    return;
+  }
+  sorted_ = sorted;
+  if (sorted_ && !std::is_sorted(lines_.begin(), lines_.end())) {
+    beginResetModel();
+    std::stable_sort(lines_.begin(), lines_.end());
+    endResetModel();
+  }
+}
+
+void TListBoxModel::AddLine(std::string line) {
+  MakeRowsLines();
+  const auto place = sorted_ ? std::upper_bound(lines_.begin(), lines_.end(), line) : lines_.end();
+  const int row = static_cast<int>(place - lines_.begin());
+  beginInsertRows(QModelIndex(), row, row);
+  lines_.insert(place, std::move(line));
+  endInsertRows();
+}
+
+void TListBoxModel::SetRows(CandidateTable rows) {
+  beginResetModel();
+  lines_.clear();
+  rows_ = std::move(rows);
+  sorted_ = true;
+  endResetModel();
+}
+
+void TListBoxModel::MakeRowsLines() {
+  if (rows_.empty()) {
+    return;
+  }
+  beginResetModel();
+  lines_.reserve(lines_.size() + rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    lines_.push_back(rows_.Row(i));
+  }
+  rows_ = CandidateTable();
+  std::sort(lines_.begin(), lines_.end());
+  endResetModel();
+}
+
+std::size_t TListBoxModel::Count() const {
+  return lines_.size() + rows_.size();
+}
+
+std::string TListBoxModel::Line(std::size_t index) const {
+  return rows_.empty() ? lines_.at(index) : rows_.Row(index);
+}
+
+int TListBoxModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(Count());
+}
+
+QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() ||
+      static_cast<std::size_t>(index.row()) >= Count()) {
+    return {};
+  }
+  const auto row = static_cast<std::size_t>(index.row());
+  if (!rows_.empty()) {
+    char text[kCandidateRowCapacity];
+    const std::size_t length = rows_.PutRow(row, text);
+    return QString::fromLatin1(text, static_cast<qsizetype>(length));
+  }
+  const std::string& line = lines_[row];
+  return QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+}  // namespace quorvel

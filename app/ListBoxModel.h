@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <string>
+#include <vector>
+
+#include "CandidateTable.h"
+
+namespace quorvel {
+
+// The lines of the result list. It holds either plain lines (the help text) or the rows
+// of one calculation, which it keeps as a CandidateTable and turns into text only when
+// a line is asked for: ten million rows take 80 MB, not the 560 MB of their text.
+// Sorted mode keeps lines in ascending byte order of their whole text, which for rows
+// is the table's display order; unsorted mode keeps the order in which they came.
+class TListBoxModel : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  using QAbstractListModel::QAbstractListModel;
+
+  void Clear();
+  void SetSorted(bool sorted);
+  bool Sorted() const { return sorted_; }
+  // Adds one line, in its sorted place in sorted mode.
+  void AddLine(std::string line);
+  // Replaces everything with the rows of a calculation, in one step (sorted mode).
+  void SetRows(CandidateTable rows);
+  std::size_t Count() const;
+  // The line's text exactly as it was added or as the row reads; index 0 is the top.
+  std::string Line(std::size_t index) const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  // Turns table rows into plain lines, for adding a line to them (never needed by the
+  // program, which always empties the list first).
+  void MakeRowsLines();
+
+  bool sorted_ = true;
+  std::vector<std::string> lines_;
+  CandidateTable rows_;
+};
+
+}  // namespace quorvel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+#include "RegionalSettings.h"
+
+namespace quorvel {
+
+// A numeric field for non-negative masses. It shows its number with two decimals,
+// right-aligned; typing accepts digits, thousands separators and one decimal separator,
+// the plus key switches a leading plus sign on and off, and every other printable key
+// is refused with a beep. Pasted text goes in unfiltered. Every change of the text
+// re-reads the number, so text that is not a number brings up the conversion error at
+// once; leaving the field rewrites it in two-decimal form.
+class TPosFloatEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TPosFloatEdit(QWidget* parent = nullptr);
+
+  // The number the text reads as now (see FloatFromFieldText); throws ConversionError
+  // or FloatingPointError.
+  double AsFloat() const;
+  // Shows `value` rounded to two decimals.
+  void SetAsFloat(double value);
+  // Rewrites the text from one pair of separators into another, for a change of the
+  // user's locale: the field keeps meaning the same number.
+  void TranslateSeparators(NumberSeparators from, NumberSeparators to);
+
+  // The refusal sound; tests replace it to hear it.
+  static void SetBeep(std::function<void()> beep);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void HandleKey(QKeyEvent* event);
+  void TogglePlusSign();
+};
+
+}  // namespace quorvel

@@ -1,0 +1,195 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QPixmap>
+#include <QResizeEvent>
+
+#include "CandidateTable.h"
+#include "ErrorDisplay.h"
+#include "Errors.h"
+#include "HelpText.h"
+#include "RegionalSettings.h"
+#include "icons/quorvel.xpm"
+
+namespace quorvel {
+namespace {
+
+constexpr int kClientWidth = 416;  // the outer 424 x 288 less a 4-pixel frame and caption
+constexpr int kClientHeight = 261;
+constexpr int kStatusBarTop = 242;
+constexpr int kStatusBarHeight = 19;
+constexpr double kInitialMstar = 356.58;
+constexpr double kInitialMion = 386;
+
+QFont SansFont(int pixelHeight) {
+  // The layout is drawn for the narrow Windows sans fonts. Where "MS Sans Serif" is not
+  // installed, take a sans font of the same widths (Liberation Sans is Arial's metric
+  // twin) before fontconfig's default, which is wide enough to clip the captions.
+  static const bool substituted = [] {
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")});
+    return true;
+  }();
+  (void)substituted;
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+struct LabelSpec {
+  const char* name;
+  int left, top, width, height;
+  const char* text;
+};
+
+// Label1 ... Label8, in that order: the field captions and the column headings.
+constexpr std::array<LabelSpec, 8> kLabels = {{
+    {"Label1", 8, 8, 70, 16, "Metastable:"},
+    {"Label2", 24, 56, 29, 16, "Error"},
+    {"Label3", 240, 56, 54, 16, "[M1 - M2]"},
+    {"Label4", 104, 56, 18, 16, "M1"},
+    {"Label5", 184, 56, 18, 16, "M2"},
+    {"Label6", 136, 56, 31, 16, "------>"},
+    {"Label7", 312, 56, 67, 16, "Metastable"},
+    {"Label8", 8, 32, 80, 16, "Molecular Ion"},
+}};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Quorvel  V1.0"));
+  setFont(SansFont(11));
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  move(119, 142);
+  resize(kClientWidth, kClientHeight);
+
+  for (std::size_t i = 0; i < kLabels.size(); ++i) {
+    const LabelSpec& spec = kLabels[i];
+    auto* label = new QLabel(QString::fromLatin1(spec.text), this);
+    label->setObjectName(QString::fromLatin1(spec.name));
+    label->setFont(SansFont(13));
+    label->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    Labels[i] = label;
+  }
+
+  MSEdit = new TPosFloatEdit(this);
+  MSEdit->setObjectName(QStringLiteral("MSEdit"));
+  MSEdit->setGeometry(96, 8, 65, 21);
+  MSEdit->setToolTip(QStringLiteral("Input mass of\nMetastable ion."));
+  MSEdit->SetAsFloat(kInitialMstar);
+
+  M_ionEdit = new TPosFloatEdit(this);
+  M_ionEdit->setObjectName(QStringLiteral("M_ionEdit"));
+  M_ionEdit->setGeometry(96, 32, 65, 21);
+  M_ionEdit->setToolTip(QStringLiteral("Input M+ exact \nor estimate."));
+  M_ionEdit->SetAsFloat(kInitialMion);
+
+  const auto button = [this](const char* name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setGeometry(place);
+    b->setAutoDefault(false);
+    return b;
+  };
+  CalcBtn = button("CalcBtn", QStringLiteral("&Calculate"), {168, 16, 65, 33});
+  CalcBtn->setToolTip(QStringLiteral("Produce a list of\npossible combinations."));
+  ExportBtn = button("ExportBtn", QStringLiteral("Export (TAB)"), {232, 16, 81, 33});
+  ExportBtn->setToolTip(QStringLiteral("TAB - delimited file\nfor import in Excel"));
+  HlpBtn = button("HlpBtn", QStringLiteral("&Help"), {312, 16, 49, 33});
+  QuitBtn = button("QuitBtn", QStringLiteral("&Quit"), {360, 16, 51, 33});
+
+  ListBox = new TListBox(this);
+  ListBox->setObjectName(QStringLiteral("ListBox"));
+  ListBox->setGeometry(8, 72, 401, 129);
+
+  Image1 = new QLabel(this);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  Image1->setGeometry(8, 208, 49, 33);
+  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  const QPixmap icon(quorvel_xpm);
+  Image1->setPixmap(icon);
+  setWindowIcon(icon);
+
+  StatusBar = new QStatusBar(this);
+  StatusBar->setObjectName(QStringLiteral("StatusBar"));
+  StatusBar->setSizeGripEnabled(true);
+  auto* notice = new QLabel(
+      QStringLiteral("Version 1.0 | Freeware | Mass Spectrometry metastable ions"), StatusBar);
+  StatusBar->addWidget(notice, 1);
+  StatusBar->setGeometry(0, kStatusBarTop, kClientWidth, kStatusBarHeight);
+
+  // Tab order: m*, Calculate, the list, Help, Quit, Export, M+.
+  const std::array<QWidget*, 7> tabOrder = {MSEdit,  CalcBtn,   ListBox,  HlpBtn,
+                                            QuitBtn, ExportBtn, M_ionEdit};
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) {
+    QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  }
+
+  connect(CalcBtn, &QPushButton::clicked, this, Guarded([this](bool) { CalcBtnClick(); }));
+  connect(HlpBtn, &QPushButton::clicked, this, Guarded([this](bool) { HlpBtnClick(); }));
+  connect(QuitBtn, &QPushButton::clicked, this, Guarded([this](bool) { QuitBtnClick(); }));
+
+  RunHandler([this] { FormCreate(); });
+}
+
+void TForm1::FormCreate() {
+  HlpBtnClick();
+}
+
+void TForm1::CalcBtnClick() {
+  ListBox->Clear();
+  ListBox->SetSorted(true);
+  const double mstar = MSEdit->AsFloat();
+  const double mion = M_ionEdit->AsFloat();
+  CandidateTable rows;
+  try {
+    CandidateTable::Calculate(mstar, mion, rows);
+  } catch (const FloatingPointError&) {
+    ListBox->SetRows(std::move(rows));  // the rows found before the fault stay
+    throw;
+  }
+  ListBox->SetRows(std::move(rows));
+}
+
+void TForm1::HlpBtnClick() {
+  ListBox->Clear();
+  ListBox->SetSorted(false);
+  for (const std::string_view line : HelpLines) {
+    ListBox->AddLine(std::string(line));
+  }
+}
+
+void TForm1::QuitBtnClick() {
+  QCoreApplication::quit();
+}
+
+void TForm1::ReadRegionalSettings() {
+  const NumberSeparators before = CurrentSeparators();
+  const NumberSeparators now = ReadUserSeparators();
+  SetCurrentSeparators(now);
+  MSEdit->TranslateSeparators(before, now);
+  M_ionEdit->TranslateSeparators(before, now);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) {
+    RunHandler([this] { ReadRegionalSettings(); });
+  }
+  QWidget::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Only the status bar follows the frame, docked across the bottom edge.
+  StatusBar->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+}
+
+}  // namespace quorvel

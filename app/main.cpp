@@ -1,0 +1,19 @@
+// quorvel: the metastable-ion calculator's window.
+
+#include <QApplication>
+
+#include "RegionalSettings.h"
+#include "Unit1.h"
+
+int main(int /*argc*/, char** argv) {
+  // The program reads no command line: Qt sees only the program's name, so options such
+  // as -style or -platform have no effect.
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
+  QApplication app(qtArgc, qtArgv);
+  QApplication::setApplicationName(QStringLiteral("Quorvel"));
+  quorvel::TForm1 form;
+  form.show();
+  return QApplication::exec();
+}
