@@ -13,7 +13,7 @@ build: deps
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
 run: build
-	build/$(PRESET)/quorvel-calc 356.58 386
+	build/$(PRESET)/quorvel
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)

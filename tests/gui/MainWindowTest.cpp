@@ -1,0 +1,236 @@
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+
+#include "HelpText.h"
+#include "MessageBoxCatcher.h"
+#include "RegionalSettings.h"
+#include "Unit1.h"
+
+using quorvel::TForm1;
+using quorvel::testing::MessageBoxCatcher;
+
+namespace {
+
+const QStringList kWorkedRows = {
+    "     0.002\t   386.000\t   371.000\t    15.000\t   356.583",
+    "     0.036\t   384.000\t   370.000\t    14.000\t   356.510",
+    "     0.042\t   388.000\t   372.000\t    16.000\t   356.660",
+};
+
+QStringList Lines(const TForm1& form) {
+  QStringList lines;
+  for (std::size_t i = 0; i < form.ListBox->Count(); ++i) {
+    lines << QString::fromStdString(form.ListBox->Line(i));
+  }
+  return lines;
+}
+
+QStringList HelpText() {
+  QStringList lines;
+  for (const auto line : quorvel::HelpLines) {
+    lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+  }
+  return lines;
+}
+
+// Replaces a field's text by typing, as a user would.
+void Retype(QWidget* field, const QString& text) {
+  field->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_Backspace);
+  QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form_;
+  int beeps_ = 0;
+
+ private Q_SLOTS:
+  void initTestCase() {
+    qputenv("LC_ALL", "C");
+    quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
+    quorvel::TPosFloatEdit::SetBeep([this] { ++beeps_; });
+  }
+
+  void init() {
+    beeps_ = 0;
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+
+  void cleanup() { form_.reset(); }
+
+  void startsWithInitialValuesAndHelpText() {
+    QCOMPARE(form_->windowTitle(), QString("Quorvel  V1.0"));
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+    QCOMPARE(form_->M_ionEdit->text(), QString("386.00"));
+    QCOMPARE(Lines(*form_), HelpText());
+    QVERIFY(!form_->ListBox->Sorted());
+    QCOMPARE(form_->MSEdit->toolTip(), QString("Input mass of\nMetastable ion."));
+    QCOMPARE(form_->M_ionEdit->toolTip(), QString("Input M+ exact \nor estimate."));
+    QCOMPARE(form_->Image1->pixmap().size(), QSize(32, 32));
+  }
+
+  void calculateListsTheWorkedExample() {
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(Lines(*form_), kWorkedRows);
+    QVERIFY(form_->ListBox->Sorted());
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);  // twice: the same rows, once
+    QCOMPARE(Lines(*form_), kWorkedRows);
+  }
+
+  void helpReplacesTheRows() {
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QTest::mouseClick(form_->HlpBtn, Qt::LeftButton);
+    QCOMPARE(Lines(*form_), HelpText());
+    QVERIFY(!form_->ListBox->Sorted());
+  }
+
+  void tabOrderRunsFromMstarToCalculateAndFromExportToMion() {
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->MSEdit, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->CalcBtn);
+    form_->ExportBtn->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->ExportBtn, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->M_ionEdit);
+  }
+
+  void accessKeysPressTheButtons() {
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    // An access key presses its button visibly, releasing it a moment later.
+    QTest::keyClick(form_->MSEdit, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(Lines(*form_), kWorkedRows);
+    QTest::keyClick(form_->MSEdit, Qt::Key_H, Qt::AltModifier);
+    QTRY_COMPARE(Lines(*form_), HelpText());
+    QVERIFY(form_->ExportBtn->shortcut().isEmpty());
+  }
+
+  void minusAndLettersAreRefusedWithABeep() {
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    form_->MSEdit->end(false);
+    QTest::keyClicks(form_->MSEdit, "-a ");
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+    QCOMPARE(beeps_, 3);
+    QTest::keyClicks(form_->MSEdit, ".");  // a second decimal separator
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+    QCOMPARE(beeps_, 4);
+  }
+
+  void plusKeyTogglesALeadingPlus() {
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->MSEdit, Qt::Key_Plus);
+    QCOMPARE(form_->MSEdit->text(), QString("+356.58"));
+    QTest::keyClick(form_->MSEdit, Qt::Key_Plus);
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+    QCOMPARE(beeps_, 0);
+  }
+
+  void mouseClickReadsTheLeftFieldRounded() {
+    Retype(form_->MSEdit, "356.583");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+    QCOMPARE(Lines(*form_), kWorkedRows);
+  }
+
+  void altCReadsTheFieldAsTyped() {
+    Retype(form_->MSEdit, "356.583");
+    QTest::keyClick(form_->MSEdit, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(form_->ListBox->Count(), std::size_t{3});
+    QCOMPARE(form_->MSEdit->text(), QString("356.583"));
+    QCOMPARE(Lines(*form_).value(0),
+             QString("     0.000\t   386.000\t   371.000\t    15.000\t   356.583"));
+  }
+
+  void blankMstarListsEveryParentMass() {
+    Retype(form_->MSEdit, "");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(form_->MSEdit->text(), QString("0.00"));
+    QCOMPARE(form_->ListBox->Count(), std::size_t{388});
+    QCOMPARE(Lines(*form_).value(387),
+             QString("     0.000\t   388.000\t     0.000\t   388.000\t     0.000"));
+  }
+
+  void pastedNonNumberShowsTheConversionError() {
+    MessageBoxCatcher catcher;
+    QGuiApplication::clipboard()->setText("abc");
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->MSEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form_->MSEdit, Qt::Key_V, Qt::ControlModifier);
+    QTRY_COMPARE(catcher.seen().size(), 1);
+    const auto& box = catcher.seen().front();
+    QCOMPARE(box.text, QString("'abc' is not a valid floating point value."));
+    QCOMPARE(box.title, QString("Quorvel"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, 1);
+    QVERIFY(box.ownedByApplication);
+    QCOMPARE(form_->MSEdit->text(), QString("abc"));  // the text stays as pasted
+  }
+
+  void negativeMstarEndsInTheErrorDisplayKeepingEarlierRows() {
+    MessageBoxCatcher catcher;
+    QGuiApplication::clipboard()->setText("-4");
+    form_->MSEdit->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->MSEdit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form_->MSEdit, Qt::Key_V, Qt::ControlModifier);
+    Retype(form_->M_ionEdit, "10");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QTRY_COMPARE(catcher.seen().size(), 1);
+    QCOMPARE(catcher.seen().front().text, QString("Invalid floating point operation."));
+    QCOMPARE(Lines(*form_),
+             QStringList{"     0.000\t    -1.000\t     2.000\t    -3.000\t    -4.000"});
+  }
+
+  void resizingMovesOnlyTheStatusBar() {
+    const QRect list = form_->ListBox->geometry();
+    const QRect calc = form_->CalcBtn->geometry();
+    const QRect bar = form_->StatusBar->geometry();
+    QCOMPARE(bar, QRect(0, 242, 416, 19));
+    form_->resize(600, 400);
+    QTRY_COMPARE(form_->StatusBar->geometry(), QRect(0, 381, 600, 19));
+    QCOMPARE(form_->ListBox->geometry(), list);
+    QCOMPARE(form_->CalcBtn->geometry(), calc);
+  }
+
+  void localeChangeSwitchesToTheComma() {
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(form_->MSEdit->text(), QString("356,58"));
+    QCOMPARE(form_->M_ionEdit->text(), QString("386,00"));
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(Lines(*form_).value(0),
+             QString("     0,002\t   386,000\t   371,000\t    15,000\t   356,583"));
+    qputenv("LC_ALL", "C");
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(form_->MSEdit->text(), QString("356.58"));
+  }
+
+  void quitEndsTheEventLoop() {
+    QTimer::singleShot(0, form_.get(),
+                       [this] { QTest::keyClick(form_->MSEdit, Qt::Key_Q, Qt::AltModifier); });
+    QTimer failsafe;
+    failsafe.callOnTimeout([] { QCoreApplication::exit(1); });
+    failsafe.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+  }
+
+  void closingTheWindowEndsTheEventLoop() {
+    QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    QTimer failsafe;
+    failsafe.callOnTimeout([] { QCoreApplication::exit(1); });
+    failsafe.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
