@@ -22,6 +22,7 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bench/run.sh build/release
+	bench/run_gui.sh build/release
 
 clean:
 	rm -rf build
