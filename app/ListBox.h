@@ -23,6 +23,7 @@ class TListBox : public QListView {
   void SetRows(CandidateTable rows) { model_->SetRows(std::move(rows)); }
   std::size_t Count() const { return model_->Count(); }
   std::string Line(std::size_t index) const { return model_->Line(index); }
+  const TListBoxModel& Lines() const { return *model_; }
 
  private:
   TListBoxModel* model_;  // owned as a child object

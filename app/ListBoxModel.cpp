@@ -63,6 +63,15 @@ std::string TListBoxModel::Line(std::size_t index) const {
   return rows_.empty() ? lines_.at(index) : rows_.Row(index);
 }
 
+void TListBoxModel::WriteRecords(RecordWriter& writer) const {
+  for (const std::string& line : lines_) {
+    writer.Add(line);
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    writer.End(rows_.PutRow(i, writer.Begin(kCandidateRowCapacity)));
+  }
+}
+
 int TListBoxModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(Count());
 }

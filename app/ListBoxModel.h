@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CandidateTable.h"
+#include "RecordWriter.h"
 
 namespace quorvel {
 
@@ -29,6 +30,9 @@ class TListBoxModel : public QAbstractListModel {
   std::size_t Count() const;
   // The line's text exactly as it was added or as the row reads; index 0 is the top.
   std::string Line(std::size_t index) const;
+
+  // Hands every line to `writer`, top to bottom, making rows on the fly.
+  void WriteRecords(RecordWriter& writer) const;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QResizeEvent>
 
 #include "CandidateTable.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "Export.h"
 #include "HelpText.h"
 #include "RegionalSettings.h"
 #include "icons/quorvel.xpm"
@@ -134,6 +136,7 @@ TForm1::TForm1(QWidget* parent)
   }
 
   connect(CalcBtn, &QPushButton::clicked, this, Guarded([this](bool) { CalcBtnClick(); }));
+  connect(ExportBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportBtnClick(); }));
   connect(HlpBtn, &QPushButton::clicked, this, Guarded([this](bool) { HlpBtnClick(); }));
   connect(QuitBtn, &QPushButton::clicked, this, Guarded([this](bool) { QuitBtnClick(); }));
 
@@ -157,6 +160,18 @@ void TForm1::CalcBtnClick() {
     throw;
   }
   ListBox->SetRows(std::move(rows));
+}
+
+void TForm1::ExportBtnClick() {
+  ExportLines(ListBox->Lines(), QString::fromLatin1(ExportFileName));
+  // The file is complete and closed before the confirmation appears. Like the error
+  // display, the box belongs to the application and stands in the middle of the screen.
+  QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
+                  QStringLiteral("Quorvel.TAB has been saved for import in EXCEL."),
+                  QMessageBox::Ok);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
 }
 
 void TForm1::HlpBtnClick() {

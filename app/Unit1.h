@@ -22,6 +22,7 @@ class TForm1 : public QWidget {
 
   // Handlers of the buttons (also Alt+C, Alt+H, Alt+Q) and of the window's creation.
   void CalcBtnClick();
+  void ExportBtnClick();
   void HlpBtnClick();
   void QuitBtnClick();
   void FormCreate();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the window's benchmarks on a fresh Xvfb X server with the openbox window manager.
+# Runs the window's benchmarks on a fresh Xvfb X server with the openbox window manager,
+# then the export benchmark.
 # usage: bench/run_gui.sh [BUILD_DIR]
 set -euo pipefail
 build=$(realpath "${1:-build/release}")
@@ -17,3 +18,7 @@ sleep 0.5
 echo "== the window (Xvfb, openbox)"
 "$build/bench/gui_bench" 2>/dev/null
 /usr/bin/python3 "$here/startup.py" "$build/bench/startup_bench" "${RUNS:-15}"
+echo "== export of the longest list (in a scratch directory of the build tree)"
+scratch=$(mktemp -d "$build/export-bench.XXXXXX")
+(cd "$scratch" && QT_QPA_PLATFORM=offscreen "$build/bench/export_bench" 2>/dev/null)
+rm -rf "$scratch"

@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace quorvel::testing {
 
-// Watches for the next modal message box, notes what it shows and closes it with the
-// Enter key, as a user would. Start it before the action that opens the box.
+// Watches for modal message boxes, notes what each shows, runs `onShown` while it is
+// up and closes it with a key (Enter unless told otherwise), as a user would. Start it
+// before the action that opens the box.
 class MessageBoxCatcher : public QObject {
  public:
   struct Seen {
@@ -20,7 +23,9 @@ class MessageBoxCatcher : public QObject {
     bool ownedByApplication = false;
   };
 
-  MessageBoxCatcher() {
+  explicit MessageBoxCatcher(Qt::Key closeKey = Qt::Key_Enter,
+                             std::function<void()> onShown = nullptr)
+      : closeKey_(closeKey), onShown_(std::move(onShown)) {
     connect(&timer_, &QTimer::timeout, this, [this] { Check(); });
     timer_.start(5);
   }
@@ -35,9 +40,14 @@ class MessageBoxCatcher : public QObject {
     }
     seen_.append({box->windowTitle(), box->text(), box->icon(),
                   static_cast<int>(box->buttons().size()), box->parentWidget() == nullptr});
-    QTest::keyClick(box, Qt::Key_Enter);
+    if (onShown_) {
+      onShown_();
+    }
+    QTest::keyClick(box, closeKey_);
   }
 
+  Qt::Key closeKey_;
+  std::function<void()> onShown_;
   QTimer timer_;
   QList<Seen> seen_;
 };
