@@ -41,14 +41,14 @@ QFont SansFont(int pixelHeight) {
   return font;
 }
 
-struct LabelSpec {
+struct LabelPlace {
   const char* name;
   int left, top, width, height;
   const char* text;
 };
 
 // Label1 ... Label8, in that order: the field captions and the column headings.
-constexpr std::array<LabelSpec, 8> kLabels = {{
+constexpr std::array<LabelPlace, 8> kLabels = {{
     {"Label1", 8, 8, 70, 16, "Metastable:"},
     {"Label2", 24, 56, 29, 16, "Error"},
     {"Label3", 240, 56, 54, 16, "[M1 - M2]"},
@@ -74,11 +74,11 @@ TForm1::TForm1(QWidget* parent)
   resize(kClientWidth, kClientHeight);
 
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
-    const LabelSpec& spec = kLabels[i];
-    auto* label = new QLabel(QString::fromLatin1(spec.text), this);
-    label->setObjectName(QString::fromLatin1(spec.name));
+    const LabelPlace& place = kLabels[i];
+    auto* label = new QLabel(QString::fromLatin1(place.text), this);
+    label->setObjectName(QString::fromLatin1(place.name));
     label->setFont(SansFont(13));
-    label->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    label->setGeometry(place.left, place.top, place.width, place.height);
     Labels[i] = label;
   }
 

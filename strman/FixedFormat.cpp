@@ -53,19 +53,24 @@ std::size_t PutThousandths(char* out, bool negative, const char* digits, int n, 
   return len;
 }
 
-// The same for a count of thousandths held as an integer.
+// Writes the separator and the three decimals of `thousandths`; returns the end.
+char* PutDecimals(char* p, std::uint64_t thousandths, char separator) {
+  const auto decimals = static_cast<unsigned>(thousandths % 1000);
+  p[0] = separator;
+  p[1] = static_cast<char>('0' + decimals / 100);
+  p[2] = static_cast<char>('0' + decimals / 10 % 10);
+  p[3] = static_cast<char>('0' + decimals % 10);
+  return p + 1 + kDecimals;
+}
+
+// PutThousandths for a count of thousandths held as an integer.
 std::size_t PutThousandths(char* out, bool negative, std::uint64_t thousandths, char separator) {
   char* p = out;
   if (negative) {
     *p++ = '-';
   }
   p = std::to_chars(p, out + kFixed3Capacity, thousandths / 1000).ptr;
-  const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  p[0] = separator;
-  p[1] = static_cast<char>('0' + decimals / 100);
-  p[2] = static_cast<char>('0' + decimals / 10 % 10);
-  p[3] = static_cast<char>('0' + decimals % 10);
-  return static_cast<std::size_t>(p + 4 - out);
+  return static_cast<std::size_t>(PutDecimals(p, thousandths, separator) - out);
 }
 
 std::size_t PutSpecial(long double value, char* out) {
@@ -214,12 +219,7 @@ std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, 
     *p++ = '-';
   }
   std::memcpy(p, whole, kChunk);
-  p += digits;
-  const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  p[0] = separator;
-  p[1] = static_cast<char>('0' + decimals / 100);
-  p[2] = static_cast<char>('0' + decimals / 10 % 10);
-  p[3] = static_cast<char>('0' + decimals % 10);
+  PutDecimals(p + digits, thousandths, separator);
   return blanks + length;
 }
 
