@@ -23,8 +23,8 @@ std::string Field(long double value) {
 
 struct FieldCase {
   const char* name;
-  long double value;
   const char* text;
+  long double value;
 };
 
 void PrintTo(const FieldCase& c, std::ostream* os) {
@@ -33,37 +33,37 @@ void PrintTo(const FieldCase& c, std::ostream* os) {
 
 // Expected texts worked out by hand from the decimal expansions of the values.
 const FieldCase kFieldCases[] = {
-    {"zero", 0.0L, "     0.000"},
-    {"double just above 0.0015 rounds up", 0.0015, "     0.002"},
-    {"double just above 0.0005 rounds up", 0.0005, "     0.001"},
-    {"below half a thousandth", 0.00049, "     0.000"},
-    {"tie held exactly rounds up", 0.0625, "     0.063"},
-    {"double just below 1.0005 rounds down", 1.0005, "     1.000"},
-    {"two integer digits", 15.0L, "    15.000"},
-    {"three integer digits", 371.0L, "   371.000"},
-    {"the molecular ion", 386.0L, "   386.000"},
-    {"371*371/386", 137641.0L / 386.0L, "   356.583"},
-    {"tie held only in extended precision", 136161.0L / 400.0L, "   340.403"},
-    {"negative", -12.3456, "   -12.346"},
-    {"negative that becomes zero has no sign", -0.0004, "     0.000"},
-    {"negative zero has no sign", -0.0L, "     0.000"},
-    {"double just beyond -0.0005", -0.0005, "    -0.001"},
-    {"carry into a new digit", 999.9995, "  1000.000"},
-    {"four integer digits", 1234.0L, "  1234.000"},
-    {"wider than the field is not cut", 1234567.0L, "1234567.000"},
-    {"largest 32-bit integer", 2147483647.0L, "2147483647.000"},
-    {"just below the general form", 999999999999999999.0L, "999999999999999999.000"},
-    {"digits beyond the 18th become zeros", 1234567890123456.789L, "1234567890123456.790"},
-    {"10^18 in general form", 1e18L, "      1E18"},
-    {"general form with decimals", 1.5e19L, "    1.5E19"},
-    {"negative general form", -1.5e19L, "   -1.5E19"},
-    {"general form carries", 9.999999999999999e20L, "      1E21"},
-    {"not a number", std::numeric_limits<long double>::quiet_NaN(), "       NAN"},
-    {"negative not a number has no sign", -std::numeric_limits<long double>::quiet_NaN(),
-     "       NAN"},
-    {"infinity", std::numeric_limits<long double>::infinity(), "       INF"},
-    {"negative infinity", -std::numeric_limits<long double>::infinity(), "      -INF"},
-    {"error just below the tolerance", 0.0699, "     0.070"},
+    {"zero", "     0.000", 0.0L},
+    {"double just above 0.0015 rounds up", "     0.002", 0.0015},
+    {"double just above 0.0005 rounds up", "     0.001", 0.0005},
+    {"below half a thousandth", "     0.000", 0.00049},
+    {"tie held exactly rounds up", "     0.063", 0.0625},
+    {"double just below 1.0005 rounds down", "     1.000", 1.0005},
+    {"two integer digits", "    15.000", 15.0L},
+    {"three integer digits", "   371.000", 371.0L},
+    {"the molecular ion", "   386.000", 386.0L},
+    {"371*371/386", "   356.583", 137641.0L / 386.0L},
+    {"tie held only in extended precision", "   340.403", 136161.0L / 400.0L},
+    {"negative", "   -12.346", -12.3456},
+    {"negative that becomes zero has no sign", "     0.000", -0.0004},
+    {"negative zero has no sign", "     0.000", -0.0L},
+    {"double just beyond -0.0005", "    -0.001", -0.0005},
+    {"carry into a new digit", "  1000.000", 999.9995},
+    {"four integer digits", "  1234.000", 1234.0L},
+    {"wider than the field is not cut", "1234567.000", 1234567.0L},
+    {"largest 32-bit integer", "2147483647.000", 2147483647.0L},
+    {"just below the general form", "999999999999999999.000", 999999999999999999.0L},
+    {"digits beyond the 18th become zeros", "1234567890123456.790", 1234567890123456.789L},
+    {"10^18 in general form", "      1E18", 1e18L},
+    {"general form with decimals", "    1.5E19", 1.5e19L},
+    {"negative general form", "   -1.5E19", -1.5e19L},
+    {"general form carries", "      1E21", 9.999999999999999e20L},
+    {"not a number", "       NAN", std::numeric_limits<long double>::quiet_NaN()},
+    {"negative not a number has no sign", "       NAN",
+     -std::numeric_limits<long double>::quiet_NaN()},
+    {"infinity", "       INF", std::numeric_limits<long double>::infinity()},
+    {"negative infinity", "      -INF", -std::numeric_limits<long double>::infinity()},
+    {"error just below the tolerance", "     0.070", 0.0699},
 };
 
 class FieldTest : public ::testing::TestWithParam<FieldCase> {};

@@ -42,18 +42,6 @@ const QByteArray kWorkedExampleBytes = QByteArray::fromHex(
 class ExportTest : public QObject {
   Q_OBJECT
 
- private:
-  std::unique_ptr<QTemporaryDir> dir_;
-  std::unique_ptr<TForm1> form_;
-  QString saved_;
-
-  // Everything in the working directory but the export file itself.
-  QStringList Leftovers() const {
-    QStringList names = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    names.removeAll("Quorvel.TAB");
-    return names;
-  }
-
  private Q_SLOTS:
   void initTestCase() {
     qputenv("LC_ALL", "C");
@@ -206,6 +194,18 @@ class ExportTest : public QObject {
     QVERIFY(QFileInfo("Quorvel.TAB").isSymLink());
     QCOMPARE(ReadAll("elsewhere/target.tab").size(), 438);
     QCOMPARE(QDir("elsewhere").entryList(QDir::Files), QStringList{"target.tab"});
+  }
+
+ private:
+  std::unique_ptr<QTemporaryDir> dir_;
+  std::unique_ptr<TForm1> form_;
+  QString saved_;
+
+  // Everything in the working directory but the export file itself.
+  QStringList Leftovers() const {
+    QStringList names = QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    names.removeAll("Quorvel.TAB");
+    return names;
   }
 };
 

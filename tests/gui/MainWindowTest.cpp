@@ -49,10 +49,6 @@ void Retype(QWidget* field, const QString& text) {
 class MainWindowTest : public QObject {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TForm1> form_;
-  int beeps_ = 0;
-
  private Q_SLOTS:
   void initTestCase() {
     qputenv("LC_ALL", "C");
@@ -230,6 +226,10 @@ class MainWindowTest : public QObject {
     failsafe.start(5000);
     QCOMPARE(QApplication::exec(), 0);
   }
+
+ private:
+  std::unique_ptr<TForm1> form_;
+  int beeps_ = 0;
 };
 
 QTEST_MAIN(MainWindowTest)
