@@ -39,10 +39,6 @@ class TStringManager {
   std::string FormatFloatPadded(std::string_view mask, std::int16_t width, long double value,
                                 char fill, char decimalSeparator = DecimalSeparator()) const;
 
-  // FormatFloatPadded appending its text to `out`, for callers that build long texts.
-  void AppendFloatPadded(std::string& out, std::string_view mask, std::int16_t width,
-                         long double value, char fill, char decimalSeparator) const;
-
   // The fixed-width number field, FormatFloatPadded("##0.000", 10, value, ' '), written
   // to `out`, which must hold kNumberFieldCapacity bytes; returns its length. Result
   // rows are made of millions of these.

@@ -44,6 +44,14 @@ void Retype(QWidget* field, const QString& text) {
   QTest::keyClicks(field, text);
 }
 
+// Replaces a field's text by pasting, which the field takes unfiltered.
+void Paste(QWidget* field, const QString& text) {
+  QGuiApplication::clipboard()->setText(text);
+  field->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -157,10 +165,7 @@ class MainWindowTest : public QObject {
 
   void pastedNonNumberShowsTheConversionError() {
     MessageBoxCatcher catcher;
-    QGuiApplication::clipboard()->setText("abc");
-    form_->MSEdit->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form_->MSEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form_->MSEdit, Qt::Key_V, Qt::ControlModifier);
+    Paste(form_->MSEdit, "abc");
     QTRY_COMPARE(catcher.seen().size(), 1);
     const auto& box = catcher.seen().front();
     QCOMPARE(box.text, QString("'abc' is not a valid floating point value."));
@@ -173,10 +178,7 @@ class MainWindowTest : public QObject {
 
   void negativeMstarEndsInTheErrorDisplayKeepingEarlierRows() {
     MessageBoxCatcher catcher;
-    QGuiApplication::clipboard()->setText("-4");
-    form_->MSEdit->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form_->MSEdit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(form_->MSEdit, Qt::Key_V, Qt::ControlModifier);
+    Paste(form_->MSEdit, "-4");
     Retype(form_->M_ionEdit, "10");
     QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
     QTRY_COMPARE(catcher.seen().size(), 1);
