@@ -59,6 +59,25 @@ constexpr std::array<LabelPlace, 8> kLabels = {{
     {"Label8", 8, 32, 80, 16, "Molecular Ion"},
 }};
 
+struct LinkPlace {
+  const char* name;
+  int left, top;
+  const char* caption;
+  const char* address;
+};
+
+// URLLink1 ... URLLink4: the reference documents and the program's own documentation,
+// which stands in for a home page. Each label fits its size to its caption.
+constexpr std::array<LinkPlace, 4> kLinks = {{
+    {"URLLink1", 232, 224, "Introduction to Mass Spectroscopy",
+     "https://doi.org/10.1351/PAC-REC-06-04-06"},
+    {"URLLink2", 232, 208, "Fragmentation in Mass Spectrometry",
+     "https://doi.org/10.1351/goldbook.F02507"},
+    {"URLLink3", 64, 208, "Homepage Pravix", QUORVEL_HOME_PAGE},
+    {"URLLink4", 64, 224, "Wikipedia Mass Spectrometry",
+     "https://en.wikipedia.org/wiki/Mass_spectrometry"},
+}};
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -80,6 +99,23 @@ TForm1::TForm1(QWidget* parent)
     label->setFont(SansFont(13));
     label->setGeometry(place.left, place.top, place.width, place.height);
     Labels[i] = label;
+  }
+
+  // Navy and underlined, red and plain while the pointer is over them.
+  QFont linkFont = SansFont(11);
+  linkFont.setUnderline(true);
+  const TFont normal{linkFont, QColor(0, 0, 128)};
+  const TFont focus{SansFont(11), QColor(255, 0, 0)};
+  for (std::size_t i = 0; i < kLinks.size(); ++i) {
+    const LinkPlace& place = kLinks[i];
+    auto* link = new TURLLink(this);
+    link->setObjectName(QString::fromLatin1(place.name));
+    link->move(place.left, place.top);
+    link->SetFont(normal);
+    link->FocusFont = focus;
+    link->Link = place.address;
+    link->SetCaption(QString::fromLatin1(place.caption));
+    URLLinks[i] = link;
   }
 
   MSEdit = new TPosFloatEdit(this);

@@ -8,6 +8,7 @@
 
 #include "ListBox.h"
 #include "PosFloatEdit.h"
+#include "URLLink.h"
 
 namespace quorvel {
 
@@ -36,7 +37,8 @@ class TForm1 : public QWidget {
   TListBox* ListBox;
   QLabel* Image1;
   QStatusBar* StatusBar;
-  std::array<QLabel*, 8> Labels{};  // Label1 ... Label8
+  std::array<QLabel*, 8> Labels{};      // Label1 ... Label8
+  std::array<TURLLink*, 4> URLLinks{};  // URLLink1 ... URLLink4
 
  protected:
   void changeEvent(QEvent* event) override;

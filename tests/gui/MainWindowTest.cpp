@@ -8,9 +8,11 @@
 #include "MessageBoxCatcher.h"
 #include "RegionalSettings.h"
 #include "Unit1.h"
+#include "UrlOpener.h"
 
 using quorvel::TForm1;
 using quorvel::testing::MessageBoxCatcher;
+using quorvel::testing::UrlOpener;
 
 namespace {
 
@@ -185,6 +187,52 @@ class MainWindowTest : public QObject {
     QCOMPARE(catcher.seen().front().text, QString("Invalid floating point operation."));
     QCOMPARE(Lines(*form_),
              QStringList{"     0.000\t    -1.000\t     2.000\t    -3.000\t    -4.000"});
+  }
+
+  void eachLinkTurnsRedUnderThePointerAndOpensItsAddress_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QPoint>("place");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("URLLink1") << 0 << QPoint(232, 224) << "Introduction to Mass Spectroscopy"
+                              << "https://doi.org/10.1351/PAC-REC-06-04-06";
+    QTest::newRow("URLLink2") << 1 << QPoint(232, 208) << "Fragmentation in Mass Spectrometry"
+                              << "https://doi.org/10.1351/goldbook.F02507";
+    QTest::newRow("URLLink3") << 2 << QPoint(64, 208) << "Homepage Pravix"
+                              << QUrl::fromLocalFile(
+                                     QStringLiteral(QUORVEL_SOURCE_DIR "/README.md"))
+                                     .toString(QUrl::FullyEncoded);
+    QTest::newRow("URLLink4") << 3 << QPoint(64, 224) << "Wikipedia Mass Spectrometry"
+                              << "https://en.wikipedia.org/wiki/Mass_spectrometry";
+  }
+
+  void eachLinkTurnsRedUnderThePointerAndOpensItsAddress() {
+    QFETCH(int, index);
+    QFETCH(QPoint, place);
+    QFETCH(QString, caption);
+    QFETCH(QString, address);
+    quorvel::TURLLink* link = form_->URLLinks.at(static_cast<std::size_t>(index));
+    QCOMPARE(link->objectName(), QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(link->text(), caption);
+    QCOMPARE(link->pos(), place);
+    // Fitted to its caption, inside the window and clear of the status bar.
+    QCOMPARE(link->size(), link->sizeHint());
+    QVERIFY(link->geometry().right() < 416 && link->geometry().bottom() < 242);
+
+    const auto shows = [link](const QColor& colour, bool underlined) {
+      return link->Font().Color == colour && link->Font().Font.underline() == underlined &&
+             link->Font().Font.pixelSize() == 11;
+    };
+    QVERIFY(shows(QColor(0, 0, 128), true));
+    QTest::mouseMove(link, link->rect().center());
+    QVERIFY(shows(QColor(255, 0, 0), false));
+    QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+
+    UrlOpener opener;
+    QTest::mouseClick(link, Qt::LeftButton);
+    QCOMPARE(opener.opened, QStringList{address});
+    QTest::mouseMove(form_.get(), QPoint(400, 100));
+    QVERIFY(shows(QColor(0, 0, 128), true));
   }
 
   void resizingMovesOnlyTheStatusBar() {
