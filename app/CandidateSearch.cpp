@@ -54,15 +54,6 @@ ExtendedFields ExtendedFieldsOf(const Candidate& c) {
   return {Stored(m1 - m2), Stored(Stored(m2 * m2) / m1)};
 }
 
-inline Candidate Step(double mstar, double m1) {
-  const double product = Stored(mstar * m1);
-  const double root = Stored(std::sqrt(product));
-  const double shifted = Stored(root + 0.5);
-  const double m2 = Stored(std::trunc(shifted));
-  const double error = Stored(std::fabs(Stored(Stored(shifted - m2) - 0.5)));
-  return {error, m1, m2};
-}
-
 std::string ShortText(double value) {
   std::array<char, 32> text{};
   const auto fmt = std::fabs(value) < 1e16 ? std::chars_format::fixed : std::chars_format::general;
@@ -106,7 +97,12 @@ SearchSpan SpanOf(double mstar, double mion) {
 }
 
 Candidate Evaluate(double mstar, double m1) {
-  return Step(mstar, m1);
+  const double product = Stored(mstar * m1);
+  const double root = Stored(std::sqrt(product));
+  const double shifted = Stored(root + 0.5);
+  const double m2 = Stored(std::trunc(shifted));
+  const double error = Stored(std::fabs(Stored(Stored(shifted - m2) - 0.5)));
+  return {error, m1, m2};
 }
 
 void ListCandidates(double mstar, double mion,
@@ -118,7 +114,7 @@ void ListCandidates(double mstar, double mion,
   // Returns whether M1 is accepted; its extended-precision fields are computed here too,
   // so that their faults belong to this M1.
   const auto tryParent = [mstar](double m1, Candidate& candidate) {
-    candidate = Step(mstar, m1);
+    candidate = Evaluate(mstar, m1);
     if (candidate.error < MatchTolerance) {
       ExtendedFieldsOf(candidate);
       return true;

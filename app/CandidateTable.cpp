@@ -10,6 +10,12 @@ std::size_t CandidateTable::PutRow(std::size_t index, char* out) const {
   return PutCandidateRow(out, candidate, codec_.separator());
 }
 
+void CandidateTable::WriteRecords(RecordWriter& writer) const {
+  for (std::size_t i = 0; i < size(); ++i) {
+    writer.End(PutRow(i, writer.Begin(kCandidateRowCapacity)));
+  }
+}
+
 std::string CandidateTable::Row(std::size_t index) const {
   char row[kCandidateRowCapacity];
   return std::string(row, PutRow(index, row));

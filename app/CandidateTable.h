@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DisplayOrder.h"
+#include "RecordWriter.h"
 
 namespace quorvel {
 
@@ -22,6 +23,8 @@ class CandidateTable {
   // Row(index) written to `out`, which must hold kCandidateRowCapacity bytes; returns
   // its length.
   std::size_t PutRow(std::size_t index, char* out) const;
+  // Hands every row to `writer` as a record, top to bottom, made on the fly.
+  void WriteRecords(RecordWriter& writer) const;
 
   // Runs the search for m* and M+ with the current decimal separator and returns its
   // rows in display order. On a floating-point fault the rows found before it are put

@@ -6,11 +6,13 @@
 #include <utility>
 
 #include "FixedFormat.h"
+#include "StrMan.h"
 
 namespace quorvel {
 namespace {
 
-constexpr std::size_t kFieldWidth = 10;
+// The M1 field is as wide as every number field of a row.
+constexpr std::size_t kFieldWidth = TStringManager::kNumberFieldWidth;
 
 }  // namespace
 

@@ -67,9 +67,7 @@ void TListBoxModel::WriteRecords(RecordWriter& writer) const {
   for (const std::string& line : lines_) {
     writer.Add(line);
   }
-  for (std::size_t i = 0; i < rows_.size(); ++i) {
-    writer.End(rows_.PutRow(i, writer.Begin(kCandidateRowCapacity)));
-  }
+  rows_.WriteRecords(writer);
 }
 
 int TListBoxModel::rowCount(const QModelIndex& parent) const {

@@ -31,9 +31,7 @@ void WriteOut(std::string_view block) {
 
 void PrintRows(const quorvel::CandidateTable& table) {
   quorvel::RecordWriter writer(WriteOut);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    writer.End(table.PutRow(i, writer.Begin(quorvel::kCandidateRowCapacity)));
-  }
+  table.WriteRecords(writer);
   writer.Flush();
   if (std::fflush(stdout) != 0) {
     throw quorvel::Error("Stream write error");

@@ -38,14 +38,11 @@ std::string TStringManager::FormatFloatPadded(std::string_view mask, std::int16_
 
 std::size_t TStringManager::PutNumberField(char* out, long double value,
                                            char decimalSeparator) const {
-  constexpr std::size_t kWidth = 10;
-  static_assert(kWidth + kFixed3Capacity <= kNumberFieldCapacity);
-  return FormatFixed3Field(value, decimalSeparator, kWidth, out);
+  return FormatFixed3Field(value, decimalSeparator, kNumberFieldWidth, out);
 }
 
 std::size_t TStringManager::PutNumberField(char* out, double value, char decimalSeparator) const {
-  constexpr std::size_t kWidth = 10;
-  return FormatFixed3Field(value, decimalSeparator, kWidth, out);
+  return FormatFixed3Field(value, decimalSeparator, kNumberFieldWidth, out);
 }
 
 }  // namespace quorvel

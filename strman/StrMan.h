@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "FixedFormat.h"
 #include "RegionalSettings.h"
 
 namespace quorvel {
@@ -39,10 +40,12 @@ class TStringManager {
   std::string FormatFloatPadded(std::string_view mask, std::int16_t width, long double value,
                                 char fill, char decimalSeparator = DecimalSeparator()) const;
 
-  // The fixed-width number field, FormatFloatPadded("##0.000", 10, value, ' '), written
-  // to `out`, which must hold kNumberFieldCapacity bytes; returns its length. Result
-  // rows are made of millions of these.
+  // The fixed-width number field, FormatFloatPadded("##0.000", kNumberFieldWidth, value,
+  // ' '), written to `out`, which must hold kNumberFieldCapacity bytes; returns its
+  // length. Result rows are made of millions of these.
+  static constexpr std::size_t kNumberFieldWidth = 10;
   static constexpr std::size_t kNumberFieldCapacity = 48;
+  static_assert(kNumberFieldWidth + kFixed3Capacity <= kNumberFieldCapacity);
   // A double gives the field of its exact long double widening.
   std::size_t PutNumberField(char* out, long double value, char decimalSeparator) const;
   std::size_t PutNumberField(char* out, double value, char decimalSeparator) const;
