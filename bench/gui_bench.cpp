@@ -31,29 +31,28 @@ class PaintWatch : public QObject {
   }
 };
 
-// Milliseconds from the click to the list's first repaint after it.
-double ClickToPaint(quorvel::TForm1& form, PaintWatch& watch) {
-  QApplication::processEvents();
+// Milliseconds from `action` to the list's first repaint after it.
+template <typename Action>
+double ToRepaint(PaintWatch& watch, Action action) {
   const int before = watch.paints;
   QElapsedTimer timer;
   timer.start();
-  QTest::mouseClick(form.CalcBtn, Qt::LeftButton);
+  action();
   while (watch.paints == before) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+// Milliseconds from a click on Calculate to the list's first repaint after it.
+double ClickToPaint(quorvel::TForm1& form, PaintWatch& watch) {
+  QApplication::processEvents();
+  return ToRepaint(watch, [&form] { QTest::mouseClick(form.CalcBtn, Qt::LeftButton); });
+}
+
 // Milliseconds for a key press in the list and its repaint.
 double KeyToPaint(quorvel::TForm1& form, PaintWatch& watch, Qt::Key key) {
-  const int before = watch.paints;
-  QElapsedTimer timer;
-  timer.start();
-  QTest::keyClick(form.ListBox, key);
-  while (watch.paints == before) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  return ToRepaint(watch, [&form, key] { QTest::keyClick(form.ListBox, key); });
 }
 
 double PeakMegabytes() {
@@ -77,6 +76,7 @@ int main(int argc, char** argv) {
   std::printf("idle window: peak %.0f MB\n", PeakMegabytes());
 
   std::vector<double> small;
+  small.reserve(25);
   for (int i = 0; i < 25; ++i) {
     small.push_back(ClickToPaint(form, watch));
   }
