@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 #include "Errors.h"
 #include "RegionalSettings.h"
@@ -54,11 +55,18 @@ ExtendedFields ExtendedFieldsOf(const Candidate& c) {
   return {Stored(m1 - m2), Stored(Stored(m2 * m2) / m1)};
 }
 
+// The shortest text that reads back as `value`, for messages: fixed-point from 10^-4 up
+// to 10^16, exponent form beyond, with the decimal separator in force.
+//   0 -> "0";  356.58 -> "356.58";  1e-300 -> "1e-300";  1e300 -> "1e+300"
 std::string ShortText(double value) {
-  std::array<char, 32> text{};
-  const auto fmt = std::fabs(value) < 1e16 ? std::chars_format::fixed : std::chars_format::general;
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value, fmt).ptr;
-  std::string result(text.data(), end);
+  // Room for any double in either form: a sign, 17 digits, the separator, "e-324".
+  std::array<char, 64> text{};
+  const double magnitude = std::fabs(value);
+  const auto fmt = magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e16)
+                       ? std::chars_format::fixed
+                       : std::chars_format::general;
+  const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), value, fmt);
+  std::string result(text.data(), ec == std::errc() ? end : text.data());
   for (char& c : result) {
     if (c == '.') {
       c = DecimalSeparator();

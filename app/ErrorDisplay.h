@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "Errors.h"
+
 namespace quorvel {
 
 // Shows the general error display: a modal message box owned by the application (no
@@ -20,7 +22,7 @@ void RunHandler(Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
   } catch (const std::exception& error) {
-    ShowErrorMessage(error.what());
+    ShowErrorMessage(MessageOf(error));
   } catch (...) {
     ShowErrorMessage("Unknown error");
   }

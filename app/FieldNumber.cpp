@@ -1,9 +1,11 @@
 #include "FieldNumber.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -12,8 +14,10 @@
 namespace quorvel {
 namespace {
 
+// Blanks and the control characters of ASCII: codes 0 to 32 and DEL (127).
 bool IsBlankOrControl(char c) {
-  return static_cast<unsigned char>(c) <= ' ';
+  const auto code = static_cast<unsigned char>(c);
+  return code <= ' ' || code == 127;
 }
 
 std::string CleanedText(std::string_view text, NumberSeparators separators) {
@@ -48,38 +52,43 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Rewrites a decimal number in the user's notation into the C library's ("." and no
-// leading "+"), or returns false if the text is not one. `order` receives the decimal
-// order of the leading digit, which tells an overflow from an underflow.
-bool ToPlainNotation(std::string_view text, char decimal, std::string& plain, long& order) {
+// A decimal number as 0.digits x 10^exponent: `digits` has no leading or trailing
+// zeros (none at all for zero).
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  std::int64_t exponent = 0;
+};
+
+// A written exponent beyond this magnitude is taken as this: far past both ends of the
+// double range, yet small enough that neither reading it digit by digit nor adding the
+// digits' own offset (at most a text's length) can overflow.
+constexpr std::int64_t kExponentCap = 1'000'000'000'000'000;
+
+// Reads an optional sign, digits with at most one decimal separator and an optional
+// exponent (E or e, optional sign, digits), the whole text and nothing else. Returns
+// false if the text is not such a number.
+bool ParseDecimal(std::string_view text, char decimal, Decimal& number) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    if (text[i] == '-') {
-      plain.push_back('-');
-    }
+    number.negative = text[i] == '-';
     ++i;
   }
-  long integerDigits = 0;  // significant digits before the separator
-  long leadingZeros = 0;   // zeros after the separator before the first significant digit
-  bool seenSignificant = false;
   bool anyDigit = false;
   bool inFraction = false;
+  std::int64_t pointShift = 0;  // integer digits kept, less fraction zeros skipped
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (IsDigit(c)) {
       anyDigit = true;
-      if (c != '0') {
-        seenSignificant = true;
+      if (c == '0' && number.digits.empty()) {
+        pointShift -= inFraction ? 1 : 0;  // a leading zero moves nothing
+      } else {
+        number.digits.push_back(c);
+        pointShift += inFraction ? 0 : 1;
       }
-      if (!inFraction && seenSignificant) {
-        ++integerDigits;
-      } else if (inFraction && !seenSignificant) {
-        ++leadingZeros;
-      }
-      plain.push_back(c);
     } else if (c == decimal && !inFraction) {
       inFraction = true;
-      plain.push_back('.');
     } else {
       break;
     }
@@ -87,32 +96,64 @@ bool ToPlainNotation(std::string_view text, char decimal, std::string& plain, lo
   if (!anyDigit) {
     return false;
   }
-  long exponent = 0;
+  std::int64_t written = 0;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    plain.push_back('e');
     ++i;
-    const std::size_t expStart = i;
+    bool negativeExponent = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      plain.push_back(text[i]);
+      negativeExponent = text[i] == '-';
       ++i;
     }
     const std::size_t digitsStart = i;
-    while (i < text.size() && IsDigit(text[i])) {
-      plain.push_back(text[i]);
-      ++i;
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
+      if (written < kExponentCap) {
+        written = written * 10 + (text[i] - '0');
+      }
     }
     if (i == digitsStart) {
       return false;
     }
-    // A saturated exponent still has the right sign for telling overflow from underflow.
-    const auto [ptr, ec] = std::from_chars(text.data() + expStart + (text[expStart] == '+'),
-                                           text.data() + i, exponent);
-    if (ec == std::errc::result_out_of_range) {
-      exponent = text[expStart] == '-' ? -1000000 : 1000000;
+    written = std::min(written, kExponentCap);
+    if (negativeExponent) {
+      written = -written;
     }
   }
-  order = (integerDigits > 0 ? integerDigits - 1 : -(leadingZeros + 1)) + exponent;
+  while (!number.digits.empty() && number.digits.back() == '0') {
+    number.digits.pop_back();
+  }
+  number.exponent = pointShift + written;
   return i == text.size();
+}
+
+// The double nearest to `number`, or FloatingPointError for one beyond the double
+// range; a number too small for a double gives zero of its sign.
+double NearestDouble(const Decimal& number) {
+  const double zero = number.negative ? -0.0 : 0.0;
+  // 0.d... x 10^e lies in [10^(e-1), 10^e): from e = 310 on it is at least 10^309,
+  // beyond the largest double; up to e = -324 it is below 10^-324, less than half the
+  // smallest subnormal, and rounds to zero.
+  if (number.digits.empty() || number.exponent <= -324) {
+    return zero;
+  }
+  if (number.exponent >= 310) {
+    throw FloatingPointError("Floating point overflow");
+  }
+  std::string plain;
+  plain.reserve(number.digits.size() + 10);
+  if (number.negative) {
+    plain.push_back('-');
+  }
+  plain.append("0.").append(number.digits).push_back('e');
+  plain.append(std::to_string(number.exponent));
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    if (number.exponent > 0) {
+      throw FloatingPointError("Floating point overflow");
+    }
+    return zero;
+  }
+  return value;
 }
 
 }  // namespace
@@ -122,32 +163,23 @@ double FloatFromFieldText(std::string_view text, NumberSeparators separators) {
   if (cleaned.empty()) {
     return 0.0;
   }
-  std::string plain;
-  long order = 0;
-  if (!ToPlainNotation(cleaned, separators.decimal, plain, order)) {
+  Decimal number;
+  if (!ParseDecimal(cleaned, separators.decimal, number)) {
     throw ConversionError("'" + cleaned + "' is not a valid floating point value");
   }
-  double value = 0.0;
-  const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    if (order >= 0) {
-      throw FloatingPointError("Floating point overflow");
-    }
-    return plain[0] == '-' ? -0.0 : 0.0;
-  }
-  if (ec != std::errc() || ptr != plain.data() + plain.size()) {
-    throw ConversionError("'" + cleaned + "' is not a valid floating point value");
-  }
-  return value;
+  return NearestDouble(number);
 }
 
 std::string TwoDecimalText(double value, NumberSeparators separators) {
   // Enough for the widest double in fixed form: 309 integer digits, sign, decimals.
   std::array<char, 330> text{};
-  const double shown = value == 0 ? 0.0 : value;  // no sign on zero
   const auto end =
-      std::to_chars(text.data(), text.data() + text.size(), shown, std::chars_format::fixed, 2).ptr;
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 2).ptr;
   std::string result(text.data(), end);
+  // No sign on a number that shows as zero (-0.0, -0.001).
+  if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos) {
+    result.erase(0, 1);
+  }
   for (char& c : result) {
     if (c == '.') {
       c = separators.decimal;

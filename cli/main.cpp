@@ -39,7 +39,10 @@ void PrintRows(const quorvel::CandidateTable& table) {
 }
 
 int Fail(const std::exception& error) {
-  std::fprintf(stderr, "quorvel-calc: %s\n", quorvel::DisplayMessage(error.what()).c_str());
+  // The message is written whole, whatever bytes it holds.
+  const std::string line =
+      "quorvel-calc: " + quorvel::DisplayMessage(quorvel::MessageOf(error)) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return 1;
 }
 
@@ -47,7 +50,14 @@ int Fail(const std::exception& error) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kUsage, stdout);
+    try {
+      WriteOut(kUsage);
+      if (std::fflush(stdout) != 0) {
+        throw quorvel::Error("Stream write error");
+      }
+    } catch (const std::exception& error) {
+      return Fail(error);
+    }
     return 0;
   }
   if (argc != 3) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "CaseName.h"
 #include "Errors.h"
@@ -17,7 +18,7 @@ constexpr NumberSeparators kPosix{'.', '\0'};
 
 struct ReadCase {
   const char* name;
-  const char* text;
+  std::string text;
   NumberSeparators separators;
   double value;
 };
@@ -45,6 +46,23 @@ const ReadCase kReadCases[] = {
     {"negative exponent", "35e-1", kEnglish, 3.5},
     {"underflow reads as zero", "1e-400", kEnglish, 0},
     {"no thousands separator in the C locale", "1234.5", kPosix, 1234.5},
+    {"DEL trimmed like the other control characters", "356.58\x7f", kEnglish, 356.58},
+    {"exponent at the bottom of its type reads as zero", "0.01e-9223372036854775808", kEnglish, 0},
+    {"exponent past every type reads as zero", "5e-99999999999999999999999", kEnglish, 0},
+    {"smallest subnormal", "4.9406564584124654e-324", kEnglish, 4.9406564584124654e-324},
+    {"largest double", "1.7976931348623157e308", kEnglish, 1.7976931348623157e308},
+    // A million zeros after the separator, brought back by the exponent.
+    {"long fraction and large exponent", "0." + std::string(1'000'000, '0') + "1e1000001", kEnglish,
+     1},
+    {"long integer part and small exponent", "1" + std::string(1'000'000, '0') + "e-1000000",
+     kEnglish, 1},
+    // 1 + 2^-53 lies halfway between 1 and the next double: ties go to even, unless a
+    // digit a million places on puts the number above the tie.
+    {"exact tie goes to even", "1.00000000000000011102230246251565404236316680908203125", kEnglish,
+     1},
+    {"tie broken by a far digit",
+     "1.00000000000000011102230246251565404236316680908203125" + std::string(1'000'000, '0') + "1",
+     kEnglish, 1 + 0x1p-52},
 };
 
 class ReadTest : public ::testing::TestWithParam<ReadCase> {};
@@ -85,14 +103,32 @@ TEST(FieldText, RefusesWhatIsNotANumberWithTheCleanedText) {
 }
 
 TEST(FieldText, BeyondTheDoubleRangeIsAnOverflow) {
-  for (const char* text : {"1e400", "-1e400", "1e99999999999999999999"}) {
+  for (const char* text :
+       {"1e400", "-1e400", "1e99999999999999999999", "10e9223372036854775807", "1.8e308"}) {
     try {
       FloatFromFieldText(text, kEnglish);
       ADD_FAILURE() << text << ": no error";
     } catch (const FloatingPointError& e) {
-      EXPECT_STREQ(e.what(), "Floating point overflow");
+      EXPECT_EQ(e.Message(), "Floating point overflow");
     }
   }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+TEST(FieldText, TwoDecimalsShowNoSignOnZero) {
+  const std::pair<double, const char*> cases[] = {
+      {356.58, "356.58"}, {386, "386.00"},   {-0.0, "0.00"},    {-0.001, "0.00"},
+      {-0.004, "0.00"},   {-0.006, "-0.01"}, {-12.5, "-12.50"}, {0.005, "0.01"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(TwoDecimalText(value, kEnglish), text) << value;
+  }
+  EXPECT_EQ(TwoDecimalText(-0.001, kGerman), "0,00");
 }
 
 }  // namespace

@@ -55,6 +55,21 @@ run 0 20000000
 check "span" "quorvel-calc: The search from m* 0 to M+ 20000000 would try 20000002 parent masses; at most 10000000 are allowed." "$err"
 check "span status" 1 "$status"
 
+run 10e9223372036854775807 386
+check "exponent past its type" "quorvel-calc: Floating point overflow." "$err"
+check "exponent past its type status" 1 "$status"
+check "exponent past its type output" "" "$out"
+run $'356.58\x7f' 385
+check "DEL trimmed" 0 "$status"
+check "DEL trimmed rows" 112 "$(((${#out} + 1) / 3))"
+# Span messages name their masses whole, however small or large.
+for mstar in 1e-300 -1e-300 1.2345678901234568e-16; do
+  run "$mstar" 20000000
+  check "span $mstar" "quorvel-calc: The search from m* $mstar to M+ 20000000 would try 20000002 parent masses; at most 10000000 are allowed." "$err"
+done
+run 1e300 386
+check "mass out of range" "quorvel-calc: Metastable mass 1e+300 is out of range: its whole part must lie between -2147483648 and 2147483647." "$err"
+
 # A fault after a row: the row first, then the message.
 run -4 10
 check "fault rows" "20 20 20 20 20 30 2e 30 30 30 09 20 20 20 20 2d 31 2e 30 30 30 09 \
@@ -73,6 +88,17 @@ run --help
 check "help status" 0 "$status"
 check "help stderr" "" "$err"
 [[ -n $out ]] || { echo "FAIL help prints nothing"; failures=$((failures + 1)); }
+# Output that cannot be written is an error, for the help as for rows.
+for args in "--help" "356.58 386"; do
+  # shellcheck disable=SC2086
+  err=$("$calc" $args 2>&1 >/dev/full)
+  status=$?
+  check "$args to a full disk" "1 quorvel-calc: Stream write error." "$status $err"
+  # shellcheck disable=SC2086
+  err=$("$calc" $args 2>&1 >&-)
+  status=$?
+  check "$args to a closed output" "1 quorvel-calc: Stream write error." "$status $err"
+done
 
 # A blank m* with M+ 999998: a million rows of 56 bytes, but the last one's M1 and
 # loss, 1000000.000, are a character wider than their fields.
