@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <algorithm>
 
 #include "ErrorDisplay.h"
 #include "FieldNumber.h"
@@ -59,37 +62,128 @@ void TPosFloatEdit::keyPressEvent(QKeyEvent* event) {
   RunHandler([&] { HandleKey(event); });
 }
 
+void TPosFloatEdit::inputMethodEvent(QInputMethodEvent* event) {
+  RunHandler([&] { HandleInputMethod(event); });
+}
+
+namespace {
+
+// The editing keys the field keeps from QLineEdit: moving, selecting, deleting, undo,
+// copy, cut and paste. None of them types the text it carries.
+bool IsEditingKey(QKeyEvent* event) {
+  using Key = QKeySequence::StandardKey;
+  static constexpr Key kEditing[] = {Key::Undo,
+                                     Key::Redo,
+                                     Key::Cut,
+                                     Key::Copy,
+                                     Key::Paste,
+                                     Key::SelectAll,
+                                     Key::Deselect,
+                                     Key::Delete,
+                                     Key::Backspace,
+                                     Key::DeleteStartOfWord,
+                                     Key::DeleteEndOfWord,
+                                     Key::DeleteEndOfLine,
+                                     Key::DeleteCompleteLine,
+                                     Key::MoveToNextChar,
+                                     Key::MoveToPreviousChar,
+                                     Key::MoveToNextWord,
+                                     Key::MoveToPreviousWord,
+                                     Key::MoveToStartOfLine,
+                                     Key::MoveToEndOfLine,
+                                     Key::MoveToStartOfDocument,
+                                     Key::MoveToEndOfDocument,
+                                     Key::SelectNextChar,
+                                     Key::SelectPreviousChar,
+                                     Key::SelectNextWord,
+                                     Key::SelectPreviousWord,
+                                     Key::SelectStartOfLine,
+                                     Key::SelectEndOfLine,
+                                     Key::SelectStartOfDocument,
+                                     Key::SelectEndOfDocument};
+  for (const Key key : kEditing) {
+    if (event->matches(key)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HasPrintable(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+}
+
+}  // namespace
+
 void TPosFloatEdit::HandleKey(QKeyEvent* event) {
   const QString typed = event->text();
-  const bool command =
-      (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-  if (command || typed.size() != 1 || !typed[0].isPrint()) {
-    QLineEdit::keyPressEvent(event);  // editing keys, shortcuts, paste
+  if (IsEditingKey(event) || !HasPrintable(typed)) {
+    QLineEdit::keyPressEvent(event);  // editing keys, Enter, Esc, shortcuts
     return;
   }
-  const QChar c = typed[0];
-  const NumberSeparators separators = CurrentSeparators();
-  if (c == Latin1('+')) {
+  // Alt or Super without Ctrl makes a shortcut, not a character: one that nothing took
+  // (no button has its access key) types nothing. Ctrl+Alt is how some keyboards reach
+  // their third level (AltGr) and types like a plain key.
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  const bool altGr = (modifiers & Qt::ControlModifier) != 0 && (modifiers & Qt::AltModifier) != 0;
+  const bool shortcut =
+      (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+  if (shortcut && !altGr) {
+    Beep()();
+    return;
+  }
+  if (typed == QStringLiteral("+")) {
     TogglePlusSign();
     return;
   }
-  bool accepted = c.isDigit() && c.unicode() < 128;
-  if (separators.thousands != '\0' && c == Latin1(separators.thousands)) {
-    accepted = true;
-  }
-  if (c == Latin1(separators.decimal)) {
-    // At most one decimal separator; one in the text that the key replaces may go.
-    QString kept = text();
-    if (hasSelectedText()) {
-      kept.remove(selectionStart(), selectedText().size());
-    }
-    accepted = !kept.contains(c);
-  }
-  if (accepted) {
-    QLineEdit::keyPressEvent(event);
-  } else {
+  if (!AcceptsTyped(typed)) {
     Beep()();
+    return;
   }
+  // Typed as a plain key, whatever the modifiers were, so that QLineEdit inserts it.
+  QKeyEvent plain(QEvent::KeyPress, event->key(), Qt::NoModifier, typed, event->isAutoRepeat(),
+                  static_cast<quint16>(event->count()));
+  QLineEdit::keyPressEvent(&plain);
+}
+
+void TPosFloatEdit::HandleInputMethod(QInputMethodEvent* event) {
+  const QString committed = event->commitString();
+  if (committed.isEmpty()) {
+    QLineEdit::inputMethodEvent(event);  // composing only
+    return;
+  }
+  if (committed == QStringLiteral("+")) {
+    QInputMethodEvent composingOnly(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&composingOnly);
+    TogglePlusSign();
+    return;
+  }
+  if (!AcceptsTyped(committed)) {
+    Beep()();
+    // Ends the composition without committing anything.
+    QInputMethodEvent nothing;
+    QLineEdit::inputMethodEvent(&nothing);
+    return;
+  }
+  QLineEdit::inputMethodEvent(event);
+}
+
+bool TPosFloatEdit::AcceptsTyped(const QString& typed) const {
+  const NumberSeparators separators = CurrentSeparators();
+  // At most one decimal separator; one in the text that the typing replaces may go.
+  QString kept = text();
+  if (hasSelectedText()) {
+    kept.remove(selectionStart(), selectedText().size());
+  }
+  const QChar decimal = Latin1(separators.decimal);
+  if (kept.count(decimal) + typed.count(decimal) > 1) {
+    return false;
+  }
+  return std::all_of(typed.begin(), typed.end(), [&](QChar c) {
+    const bool digit = c >= Latin1('0') && c <= Latin1('9');
+    const bool thousands = separators.thousands != '\0' && c == Latin1(separators.thousands);
+    return digit || thousands || c == decimal;
+  });
 }
 
 void TPosFloatEdit::TogglePlusSign() {

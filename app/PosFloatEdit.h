@@ -10,7 +10,9 @@ namespace quorvel {
 // A numeric field for non-negative masses. It shows its number with two decimals,
 // right-aligned; typing accepts digits, thousands separators and one decimal separator,
 // the plus key switches a leading plus sign on and off, and every other printable key
-// is refused with a beep. Pasted text goes in unfiltered. Every change of the text
+// is refused with a beep. The filter holds for every character typed, whatever the
+// modifiers, and for text an input method commits; Alt or Super combinations that no
+// access key takes type nothing. Pasted text goes in unfiltered. Every change of the text
 // re-reads the number, so text that is not a number brings up the conversion error at
 // once; leaving the field rewrites it in two-decimal form.
 class TPosFloatEdit : public QLineEdit {
@@ -33,10 +35,15 @@ class TPosFloatEdit : public QLineEdit {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
   void HandleKey(QKeyEvent* event);
+  void HandleInputMethod(QInputMethodEvent* event);
+  // Whether typing `typed` over the selection keeps the text to digits, thousands
+  // separators and one decimal separator.
+  bool AcceptsTyped(const QString& typed) const;
   void TogglePlusSign();
 };
 

@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
@@ -129,6 +130,67 @@ class MainWindowTest : public QObject {
     QTest::keyClicks(form_->MSEdit, ".");  // a second decimal separator
     QCOMPARE(form_->MSEdit->text(), QString("356.58"));
     QCOMPARE(beeps_, 4);
+  }
+
+  // Before "4.5", with the caret at its start: whatever the modifiers, a character
+  // reaches the text only if the filter takes it, and a combination with Alt or Super
+  // that no button takes changes nothing.
+  void modifiersNeverLetARefusedCharacterIn_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+    const int alt = Qt::AltModifier;
+    const int meta = Qt::MetaModifier;
+    const int altGr = Qt::ControlModifier | Qt::AltModifier;
+    const int keypad = Qt::KeypadModifier;
+    QTest::newRow("Alt+minus") << int(Qt::Key_Minus) << "-" << alt << "4.5";
+    QTest::newRow("Super+minus") << int(Qt::Key_Minus) << "-" << meta << "4.5";
+    QTest::newRow("Ctrl+Alt+minus") << int(Qt::Key_Minus) << "-" << altGr << "4.5";
+    QTest::newRow("keypad minus") << int(Qt::Key_Minus) << "-" << keypad << "4.5";
+    QTest::newRow("Alt+E, no access key") << int(Qt::Key_E) << "e" << alt << "4.5";
+    QTest::newRow("Alt+Shift+E") << int(Qt::Key_E) << "E" << int(alt | Qt::ShiftModifier) << "4.5";
+    QTest::newRow("Alt+comma") << int(Qt::Key_Comma) << "," << alt << "4.5";
+    QTest::newRow("Alt+period, a second separator") << int(Qt::Key_Period) << "." << alt << "4.5";
+    QTest::newRow("AltGr+period, a second separator")
+        << int(Qt::Key_Period) << "." << altGr << "4.5";
+    QTest::newRow("Alt+digit types nothing") << int(Qt::Key_7) << "7" << alt << "4.5";
+    QTest::newRow("AltGr+digit types it") << int(Qt::Key_7) << "7" << altGr << "74.5";
+    QTest::newRow("keypad digit") << int(Qt::Key_7) << "7" << keypad << "74.5";
+    QTest::newRow("AltGr+letter") << int(Qt::Key_Q) << "@" << altGr << "4.5";
+  }
+
+  void modifiersNeverLetARefusedCharacterIn() {
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    Retype(form_->MSEdit, "4.5");
+    QTest::keyClick(form_->MSEdit, Qt::Key_Home);
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    QTest::sendKeyEvent(QTest::Press, form_->MSEdit, Qt::Key(key), text, mods);
+    QTest::sendKeyEvent(QTest::Release, form_->MSEdit, Qt::Key(key), text, mods);
+    QCOMPARE(form_->MSEdit->text(), expected);
+    QCOMPARE(form_->ListBox->Count(), HelpText().size());  // Calculate was not pressed
+  }
+
+  void inputMethodTextObeysTheFilter() {
+    Retype(form_->MSEdit, "4.5");
+    QTest::keyClick(form_->MSEdit, Qt::Key_Home);
+    const auto commit = [this](const QString& text) {
+      QInputMethodEvent event;
+      event.setCommitString(text);
+      QApplication::sendEvent(form_->MSEdit, &event);
+    };
+    for (const QString refused : {"-", "e", "1.2", "1-"}) {
+      commit(refused);
+      QCOMPARE(form_->MSEdit->text(), QString("4.5"));
+    }
+    QCOMPARE(beeps_, 4);
+    commit("12");
+    QCOMPARE(form_->MSEdit->text(), QString("124.5"));
+    commit("+");
+    QCOMPARE(form_->MSEdit->text(), QString("+124.5"));
   }
 
   void plusKeyTogglesALeadingPlus() {
