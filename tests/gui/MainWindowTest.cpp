@@ -240,6 +240,48 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->MSEdit->text(), QString("abc"));  // the text stays as pasted
   }
 
+  // A pasted megabyte of junk: the message is shortened in the middle, and the box
+  // stays on the screen with its button.
+  void errorBoxForHugeJunkFitsTheScreen_data() {
+    QTest::addColumn<QString>("junk");
+    QString word(1'000'000, Qt::Uninitialized);
+    QString lines(word.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      word[i] = QChar(static_cast<char16_t>(u'a' + (i * 7919) % 26));
+      lines[i] = i % 40 == 39 ? QChar(u'\n') : word[i];
+    }
+    QTest::newRow("one word") << word;
+    QTest::newRow("many lines") << lines;
+    QTest::newRow("NUL inside") << QString("12") + QChar(0) + "ab";
+  }
+
+  void errorBoxForHugeJunkFitsTheScreen() {
+    QFETCH(QString, junk);
+    MessageBoxCatcher catcher;
+    Paste(form_->MSEdit, junk);
+    QTRY_COMPARE(catcher.seen().size(), 1);
+    const auto& box = catcher.seen().front();
+    QVERIFY2(box.screen.contains(box.frame), qPrintable(QString("box %1x%2 at %3,%4")
+                                                            .arg(box.frame.width())
+                                                            .arg(box.frame.height())
+                                                            .arg(box.frame.x())
+                                                            .arg(box.frame.y())));
+    QVERIFY(box.frame.contains(box.firstButton));
+    QString shown = box.text;
+    shown.remove(QChar(u'\u200b'));  // the places to wrap
+    // The field keeps what fits it (QLineEdit's 32767 characters, line breaks as blanks).
+    const QString whole = "'" + form_->MSEdit->text() + "' is not a valid floating point value.";
+    if (junk.size() < 100) {
+      QCOMPARE(shown, QString(whole).replace(QChar(0), QChar(u'\u2400')));
+    } else {
+      const qsizetype ellipsis = shown.indexOf(QChar(u'\u2026'));
+      QVERIFY(ellipsis > 0);
+      QVERIFY(whole.startsWith(shown.left(ellipsis)));
+      QVERIFY(whole.endsWith(shown.mid(ellipsis + 1)));
+      QVERIFY(shown.size() < 400);
+    }
+  }
+
   void negativeMstarEndsInTheErrorDisplayKeepingEarlierRows() {
     MessageBoxCatcher catcher;
     Paste(form_->MSEdit, "-4");

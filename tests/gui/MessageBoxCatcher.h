@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -21,6 +22,9 @@ class MessageBoxCatcher : public QObject {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     bool ownedByApplication = false;
+    QRect frame;        // the box with its frame, in screen coordinates
+    QRect firstButton;  // its first button, in screen coordinates
+    QRect screen;       // the available geometry of the box's screen
   };
 
   explicit MessageBoxCatcher(Qt::Key closeKey = Qt::Key_Enter,
@@ -38,8 +42,13 @@ class MessageBoxCatcher : public QObject {
     if (box == nullptr || !box->isVisible()) {
       return;
     }
+    QRect button;
+    if (const QAbstractButton* first = box->buttons().value(0)) {
+      button = QRect(first->mapToGlobal(QPoint(0, 0)), first->size());
+    }
     seen_.append({box->windowTitle(), box->text(), box->icon(),
-                  static_cast<int>(box->buttons().size()), box->parentWidget() == nullptr});
+                  static_cast<int>(box->buttons().size()), box->parentWidget() == nullptr,
+                  box->frameGeometry(), button, box->screen()->availableGeometry()});
     if (onShown_) {
       onShown_();
     }
