@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
 
 #include "CandidateTable.h"
 #include "ErrorDisplay.h"
@@ -22,6 +25,10 @@ constexpr int kClientWidth = 416;  // the outer 424 x 288 less a 4-pixel frame a
 constexpr int kClientHeight = 261;
 constexpr int kStatusBarTop = 242;
 constexpr int kStatusBarHeight = 19;
+constexpr int kDesignLeft = 119;  // the outer frame's top left corner on the screen
+constexpr int kDesignTop = 142;
+constexpr int kDesignOuterWidth = 424;
+constexpr int kDesignOuterHeight = 288;
 constexpr double kInitialMstar = 356.58;
 constexpr double kInitialMion = 386;
 
@@ -78,6 +85,27 @@ constexpr std::array<LinkPlace, 4> kLinks = {{
      "https://en.wikipedia.org/wiki/Mass_spectrometry"},
 }};
 
+// The top left corner for a window of the design's outer size: `design` where the whole
+// window lies on the available part of the screen there, otherwise moved the least that
+// brings it wholly on screen (its top left corner first, for a screen smaller than it).
+QPoint PlaceOnScreen(QPoint design) {
+  const QScreen* screen = QGuiApplication::screenAt(design);
+  if (screen == nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  if (screen == nullptr) {
+    return design;
+  }
+  const QRect available = screen->availableGeometry();
+  const int left =
+      std::max(available.left(),
+               std::min(design.x(), available.left() + available.width() - kDesignOuterWidth));
+  const int top =
+      std::max(available.top(),
+               std::min(design.y(), available.top() + available.height() - kDesignOuterHeight));
+  return {left, top};
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -89,15 +117,19 @@ TForm1::TForm1(QWidget* parent)
   setFont(SansFont(11));
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  move(119, 142);
   resize(kClientWidth, kClientHeight);
+  move(PlaceOnScreen(QPoint(kDesignLeft, kDesignTop)));
 
   for (std::size_t i = 0; i < kLabels.size(); ++i) {
     const LabelPlace& place = kLabels[i];
     auto* label = new QLabel(QString::fromLatin1(place.text), this);
     label->setObjectName(QString::fromLatin1(place.name));
     label->setFont(SansFont(13));
-    label->setGeometry(place.left, place.top, place.width, place.height);
+    // A label sizes itself to its caption in the font it gets, so that no font clips
+    // it; the design's size is the least it takes.
+    const QSize caption = label->sizeHint();
+    label->setGeometry(place.left, place.top, std::max(place.width, caption.width()),
+                       std::max(place.height, caption.height()));
     Labels[i] = label;
   }
 
@@ -163,6 +195,10 @@ TForm1::TForm1(QWidget* parent)
       QStringLiteral("Version 1.0 | Freeware | Mass Spectrometry metastable ions"), StatusBar);
   StatusBar->addWidget(notice, 1);
   StatusBar->setGeometry(0, kStatusBarTop, kClientWidth, kStatusBarHeight);
+  // The bar covers the list when the frame is made lower than the design: it paints its
+  // own background, so its text never mixes with the rows beneath.
+  StatusBar->setAutoFillBackground(true);
+  StatusBar->raise();
 
   // Tab order: m*, Calculate, the list, Help, Quit, Export, M+.
   const std::array<QWidget*, 7> tabOrder = {MSEdit,  CalcBtn,   ListBox,  HlpBtn,
@@ -235,6 +271,11 @@ void TForm1::changeEvent(QEvent* event) {
     RunHandler([this] { ReadRegionalSettings(); });
   }
   QWidget::changeEvent(event);
+  // The window has no maximise button. Window managers that offer one anyway (openbox
+  // does for every resizable window, whatever its hints) find the state undone.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMaximized) != 0) {
+    setWindowState(windowState() & ~Qt::WindowMaximized);
+  }
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

@@ -339,6 +339,46 @@ class MainWindowTest : public QObject {
     QVERIFY(shows(QColor(0, 0, 128), true));
   }
 
+  // Each plain label stands at its design place and is wide and high enough for its
+  // caption in the font it has.
+  void labelsFitTheirCaptions() {
+    const QPoint places[] = {{8, 8},    {24, 56},  {240, 56}, {104, 56},
+                             {184, 56}, {136, 56}, {312, 56}, {8, 32}};
+    for (std::size_t i = 0; i < form_->Labels.size(); ++i) {
+      const QLabel* label = form_->Labels[i];
+      const QFontMetrics metrics(label->font());
+      QCOMPARE(label->objectName(), QString("Label%1").arg(i + 1));
+      QCOMPARE(label->pos(), places[i]);
+      QVERIFY2(label->width() >= metrics.horizontalAdvance(label->text()),
+               qPrintable(label->text()));
+      QVERIFY(label->height() >= metrics.height());
+    }
+  }
+
+  // Made lower than its design, the window puts the status bar over the list; the bar
+  // paints its own background there, not the rows beneath it.
+  void statusBarCoversTheListWhenTheWindowIsLow() {
+    form_->CalcBtn->click();  // rows all down the list
+    form_->resize(416, 150);
+    QTRY_COMPARE(form_->StatusBar->geometry(), QRect(0, 131, 416, 19));
+    const QImage shot = form_->grab().toImage();
+    const QColor background = form_->StatusBar->palette().color(QPalette::Window);
+    QVERIFY(background != form_->ListBox->palette().color(QPalette::Base));
+    // Right of the bar's text and left of its size grip.
+    for (int x = 320; x < 390; ++x) {
+      QCOMPARE(shot.pixelColor(x, 131 + 9), background);
+    }
+  }
+
+  // The window has no maximise button; a window manager that maximises it anyway finds
+  // the state undone.
+  void maximisingIsUndone() {
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    form_->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!(form_->windowState() & Qt::WindowMaximized));
+    QTRY_COMPARE(form_->size(), QSize(416, 261));
+  }
+
   void resizingMovesOnlyTheStatusBar() {
     const QRect list = form_->ListBox->geometry();
     const QRect calc = form_->CalcBtn->geometry();

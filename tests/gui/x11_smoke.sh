@@ -4,7 +4,9 @@
 # then closes the window with Alt+Q and expects a clean exit: proof that the X11
 # platform plugin and every runtime package are installed, and that each link turns red
 # under the pointer and reaches the desktop's "open" (here a stand-in xdg-open that
-# notes the address it is given).
+# notes the address it is given). It also maximises the window through the window
+# manager, which the window undoes, and opens it at twice the density, where it must
+# still lie wholly on the screen.
 set -u
 quorvel=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,6 +68,19 @@ for entry in "${links[@]}"; do
   xdotool mousemove --window "$window" 400 100
 done
 
+# Openbox offers maximising to every resizable window, whatever its hints; the window
+# undoes it and keeps its size.
+size_before=$(xwininfo -id "$window" | grep -E '^ +(Width|Height):' | tr -s ' ')
+wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+undone=no
+for _ in $(seq 60); do
+  sleep 0.05
+  state=$(xprop -id "$window" _NET_WM_STATE)
+  size_now=$(xwininfo -id "$window" | grep -E '^ +(Width|Height):' | tr -s ' ')
+  [[ $state != *MAXIMIZED* && $size_now == "$size_before" ]] && { undone=yes; break; }
+done
+[[ $undone == yes ]] || fail "the window stayed maximised: $state, $size_now"
+
 xdotool key --window "$window" --clearmodifiers alt+q
 
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
@@ -73,4 +88,24 @@ kill -0 "$app" 2>/dev/null && fail "quorvel did not end on Alt+Q"
 wait "$app"
 status=$?
 ((status == 0)) || fail "quorvel exited with status $status"
-echo "quorvel opened its window on X11, its four links turned red and opened, and Alt+Q ended it"
+# On a screen of twice the density the design's place would put the window partly off
+# the 1024 x 768 screen; it opens moved just enough to lie wholly on it.
+QT_SCALE_FACTOR=2 "$quorvel" >"$tmp/quorvel.log" 2>&1 &
+app=$!
+pids+=("$app")
+for _ in $(seq 200); do
+  window=$(xdotool search --name '^Quorvel  V1\.0$' 2>/dev/null | head -n 1)
+  [[ -n $window ]] && xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '=' && break
+  sleep 0.05
+done
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+x=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left X: *//p')
+y=$(xwininfo -id "$window" | sed -n 's/^ *Absolute upper-left Y: *//p')
+w=$(xwininfo -id "$window" | sed -n 's/^ *Width: *//p')
+h=$(xwininfo -id "$window" | sed -n 's/^ *Height: *//p')
+frame="$((x - left)),$((y - top)) to $((x + w + right)),$((y + h + bottom))"
+((x - left >= 0 && y - top >= 0 && x + w + right <= 1024 && y + h + bottom <= 768)) ||
+  fail "at scale 2 the window's frame, $frame, is not wholly on the 1024 x 768 screen"
+kill "$app"
+
+echo "quorvel opened its window on X11, its four links turned red and opened, maximising was undone, Alt+Q ended it, and at scale 2 it opened wholly on screen"
