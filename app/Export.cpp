@@ -27,7 +27,10 @@ bool IsReadOnlyFile(const QString& fileName) {
 void ExportLines(const TListBoxModel& lines, const QString& fileName) {
   const std::string cannotCreate = "Cannot create file " + fileName.toStdString();
   QSaveFile file(fileName);
-  file.setDirectWriteFallback(false);  // never write into the old file itself
+  // The text goes into the old file itself only where no temporary file can be made
+  // beside it (a directory the user may not write, holding a file the user may): then
+  // the file is emptied and written in place, as it has always been.
+  file.setDirectWriteFallback(true);
   if (IsReadOnlyFile(fileName) || !file.open(QIODevice::WriteOnly)) {
     throw Error(cannotCreate);
   }

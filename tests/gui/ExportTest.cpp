@@ -126,7 +126,7 @@ class ExportTest : public QObject {
       QVERIFY(QDir().mkdir("Quorvel.TAB"));
     } else {
       if (geteuid() == 0) {
-        QSKIP("root may write into any directory");
+        QSKIP("root may write into any directory; the export_unprivileged test runs this");
       }
       QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
     }
@@ -142,6 +142,25 @@ class ExportTest : public QObject {
     }
     QVERIFY(Leftovers().isEmpty());
     QCOMPARE(form_->ListBox->Count(), std::size_t{9});
+  }
+
+  // Where no temporary file can be made beside it, a writable file is written in place.
+  void writableFileInALockedDirectoryIsWrittenInPlace() {
+    if (geteuid() == 0) {
+      QSKIP("root may write into any directory; the export_unprivileged test runs this");
+    }
+    WriteFile("Quorvel.TAB", QByteArray(5000, 'x'));
+    QVERIFY(QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::ExeOwner));
+    form_->M_ionEdit->setText("385");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    MessageBoxCatcher catcher;
+    QTest::mouseClick(form_->ExportBtn, Qt::LeftButton);
+    QFile::setPermissions(dir_->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(catcher.seen().size(), 1);
+    QCOMPARE(catcher.seen().front().text,
+             QString("Quorvel.TAB has been saved for import in EXCEL."));
+    QCOMPARE(ReadAll("Quorvel.TAB"), kWorkedExampleBytes);
+    QVERIFY(Leftovers().isEmpty());
   }
 
   void fullDiskKeepsThePreviousFileWhole_data() {
