@@ -2,8 +2,10 @@
 # CMake and run. The build itself lives in CMakeLists.txt and CMakePresets.json.
 PRESET ?= dev
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS ?= build/fuzz-corpus
 
-.PHONY: run test build deps bench clean
+.PHONY: run test build deps bench fuzz clean
 
 deps:
 	@packaging/setup-debian.sh
@@ -23,6 +25,14 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	bench/run.sh build/release
 	bench/run_gui.sh build/release
+
+# Each libFuzzer target for FUZZ_SECONDS, from the committed seeds; what it finds goes
+# to FUZZ_CORPUS, outside the tree that git tracks.
+fuzz:
+	@packaging/setup-debian.sh packaging/debian-packages-fuzz.txt
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_CORPUS)
 
 clean:
 	rm -rf build

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quorvel needs on Debian 12, and nothing else.
 # As root it installs missing packages with apt-get and generates the locales the
-# tests use; as another user it prints the command to run and stops.
+# tests use; as another user it prints the command to run and stops. Further package
+# lists given as arguments (debian-packages-fuzz.txt) are installed as well.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | grep -v '^\s*$')
+mapfile -t wanted < <(cat "$here/debian-packages.txt" "$@" | grep -v '^\s*#' | grep -v '^\s*$')
 
 missing=()
 for pkg in "${wanted[@]}"; do
