@@ -26,13 +26,24 @@ std::string RightAligned(const std::string& text, std::size_t width) {
   return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-void CheckValue(long double value, char separator, std::size_t width) {
+// The thousandths in a fixed-point text: its digits, without leading zeros.
+std::string ThousandthsIn(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    }
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  return digits;
+}
+
+// The ways taken for both a long double and a double (which is widened exactly).
+template <typename Float>
+void CheckShortWays(Float value, char separator, std::size_t width) {
   const std::string reference = Reference(value, separator);
   QUORVEL_FUZZ_CHECK(!reference.empty() && reference.size() <= quorvel::kFixed3Capacity);
 
-  char text[quorvel::kFixed3Capacity];
-  QUORVEL_FUZZ_CHECK(std::string(text, quorvel::FormatFixed3(value, separator, text)) == reference);
-
   char field[64 + quorvel::kFixed3Capacity];
   QUORVEL_FUZZ_CHECK(
       std::string(field, quorvel::FormatFixed3Field(value, separator, width, field)) ==
@@ -43,36 +54,17 @@ void CheckValue(long double value, char separator, std::size_t width) {
       std::string(number, quorvel::StringManager.PutNumberField(number, value, separator)) ==
       RightAligned(reference, quorvel::TStringManager::kNumberFieldWidth));
 
-  // Thousandths the short way are the digits of the reference text.
   std::uint64_t thousandths = 0;
   if (quorvel::FastThousandths(value, thousandths)) {
-    std::string digits;
-    for (const char c : reference) {
-      if (c >= '0' && c <= '9') {
-        digits += c;
-      }
-    }
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-    QUORVEL_FUZZ_CHECK(std::to_string(thousandths) == digits);
+    QUORVEL_FUZZ_CHECK(std::to_string(thousandths) == ThousandthsIn(reference));
   }
 }
 
-void CheckDouble(double value, char separator, std::size_t width) {
-  const std::string reference = Reference(value, separator);
-  char field[64 + quorvel::kFixed3Capacity];
-  QUORVEL_FUZZ_CHECK(
-      std::string(field, quorvel::FormatFixed3Field(value, separator, width, field)) ==
-      RightAligned(reference, width));
-  char number[quorvel::TStringManager::kNumberFieldCapacity];
-  QUORVEL_FUZZ_CHECK(
-      std::string(number, quorvel::StringManager.PutNumberField(number, value, separator)) ==
-      RightAligned(reference, quorvel::TStringManager::kNumberFieldWidth));
-  std::uint64_t thousandths = 0;
-  std::uint64_t wide = 0;
-  const bool fast = quorvel::FastThousandths(value, thousandths);
-  if (fast && quorvel::FastThousandths(static_cast<long double>(value), wide)) {
-    QUORVEL_FUZZ_CHECK(thousandths == wide);
-  }
+void CheckExtended(long double value, char separator, std::size_t width) {
+  CheckShortWays(value, separator, width);
+  char text[quorvel::kFixed3Capacity];
+  QUORVEL_FUZZ_CHECK(std::string(text, quorvel::FormatFixed3(value, separator, text)) ==
+                     Reference(value, separator));
 }
 
 }  // namespace
@@ -87,10 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&extended, data, kExtendedBytes);
   const char separator = size > kExtendedBytes && (data[kExtendedBytes] & 1) != 0 ? ',' : '.';
   const std::size_t width = size > kExtendedBytes + 1 ? data[kExtendedBytes + 1] % 64 : 10;
-  CheckValue(extended, separator, width);
+  CheckExtended(extended, separator, width);
 
   double value = 0;
   std::memcpy(&value, data, sizeof value);
-  CheckDouble(value, separator, width);
+  CheckShortWays(value, separator, width);
   return 0;
 }
