@@ -227,17 +227,36 @@ class MainWindowTest : public QObject {
              QString("     0.000\t   388.000\t     0.000\t   388.000\t     0.000"));
   }
 
+  void pastedNonNumberShowsTheConversionError_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "abc"
+                             << "'abc' is not a valid floating point value.";
+    QTest::newRow("exponent past its type") << "10e9223372036854775807"
+                                            << "Floating point overflow.";
+  }
+
   void pastedNonNumberShowsTheConversionError() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
     MessageBoxCatcher catcher;
-    Paste(form_->MSEdit, "abc");
+    Paste(form_->MSEdit, pasted);
     QTRY_COMPARE(catcher.seen().size(), 1);
     const auto& box = catcher.seen().front();
-    QCOMPARE(box.text, QString("'abc' is not a valid floating point value."));
+    QCOMPARE(box.text, message);
     QCOMPARE(box.title, QString("Quorvel"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, 1);
     QVERIFY(box.ownedByApplication);
-    QCOMPARE(form_->MSEdit->text(), QString("abc"));  // the text stays as pasted
+    QCOMPARE(form_->MSEdit->text(), pasted);  // the text stays as pasted
+  }
+
+  // Leaving a field rewrites it with two decimals; a number that shows as zero has no
+  // sign, at once.
+  void leavingAFieldShowsNoSignOnZero() {
+    Paste(form_->MSEdit, "-0.001");
+    QTest::keyClick(form_->MSEdit, Qt::Key_Tab);
+    QCOMPARE(form_->MSEdit->text(), QString("0.00"));
   }
 
   // A pasted megabyte of junk: the message is shortened in the middle, and the box

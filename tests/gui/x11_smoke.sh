@@ -68,6 +68,12 @@ for entry in "${links[@]}"; do
   xdotool mousemove --window "$window" 400 100
 done
 
+# The hints window managers read: the Motif hints offer neither the maximise function
+# (0x10) nor its button (0x40).
+read -r _ functions decorations _ < <(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //; s/,/ /g')
+((functions & 0x10 || decorations & 0x40)) &&
+  fail "the Motif hints offer maximising: functions $functions, decorations $decorations"
+
 # Openbox offers maximising to every resizable window, whatever its hints; the window
 # undoes it and keeps its size.
 size_before=$(xwininfo -id "$window" | grep -E '^ +(Width|Height):' | tr -s ' ')
