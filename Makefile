@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= build/fuzz-corpus
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build deps bench fuzz package screenshots clean
 
 deps:
 	@packaging/setup-debian.sh
@@ -33,6 +33,18 @@ fuzz:
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(FUZZ_CORPUS)
+
+# The Debian package, quorvel_<version>_<arch>.deb, from a release build.
+package: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+	cd build/release && cpack -G DEB
+	@ls build/release/quorvel_*.deb
+
+# The guide's and the AppStream listing's screenshots, from a real run on Xvfb.
+screenshots: build
+	@packaging/setup-debian.sh packaging/debian-packages-docs.txt
+	docs/make-screenshots.sh build/$(PRESET)/quorvel docs/screenshots
 
 clean:
 	rm -rf build

@@ -15,6 +15,7 @@
 #include "Errors.h"
 #include "Export.h"
 #include "HelpText.h"
+#include "HomePage.h"
 #include "RegionalSettings.h"
 #include "icons/quorvel.xpm"
 
@@ -73,14 +74,14 @@ struct LinkPlace {
   const char* address;
 };
 
-// URLLink1 ... URLLink4: the reference documents and the program's own documentation,
-// which stands in for a home page. Each label fits its size to its caption.
+// URLLink1 ... URLLink4: the reference documents and the program's user guide, which
+// stands in for a home page. Each label fits its size to its caption.
 constexpr std::array<LinkPlace, 4> kLinks = {{
     {"URLLink1", 232, 224, "Introduction to Mass Spectroscopy",
      "https://doi.org/10.1351/PAC-REC-06-04-06"},
     {"URLLink2", 232, 208, "Fragmentation in Mass Spectrometry",
      "https://doi.org/10.1351/goldbook.F02507"},
-    {"URLLink3", 64, 208, "Homepage Pravix", QUORVEL_HOME_PAGE},
+    {"URLLink3", 64, 208, "Homepage Pravix", nullptr},  // the user guide, see HomePage.h
     {"URLLink4", 64, 224, "Wikipedia Mass Spectrometry",
      "https://en.wikipedia.org/wiki/Mass_spectrometry"},
 }};
@@ -145,7 +146,7 @@ TForm1::TForm1(QWidget* parent)
     link->move(place.left, place.top);
     link->SetFont(normal);
     link->FocusFont = focus;
-    link->Link = place.address;
+    link->Link = place.address != nullptr ? place.address : HomePageAddress();
     link->SetCaption(QString::fromLatin1(place.caption));
     URLLinks[i] = link;
   }

@@ -13,6 +13,8 @@ int main(int /*argc*/, char** argv) {
   quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
+  // The desktop file's name: the taskbar groups the window with its menu entry.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
   quorvel::TForm1 form;
   form.show();
   return QApplication::exec();

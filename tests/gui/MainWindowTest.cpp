@@ -323,7 +323,7 @@ class MainWindowTest : public QObject {
                               << "https://doi.org/10.1351/goldbook.F02507";
     QTest::newRow("URLLink3") << 2 << QPoint(64, 208) << "Homepage Pravix"
                               << QUrl::fromLocalFile(
-                                     QStringLiteral(QUORVEL_SOURCE_DIR "/README.md"))
+                                     QStringLiteral(QUORVEL_SOURCE_DIR "/docs/guide.html"))
                                      .toString(QUrl::FullyEncoded);
     QTest::newRow("URLLink4") << 3 << QPoint(64, 224) << "Wikipedia Mass Spectrometry"
                               << "https://en.wikipedia.org/wiki/Mass_spectrometry";

@@ -4,7 +4,8 @@
 # then closes the window with Alt+Q and expects a clean exit: proof that the X11
 # platform plugin and every runtime package are installed, and that each link turns red
 # under the pointer and reaches the desktop's "open" (here a stand-in xdg-open that
-# notes the address it is given). It also maximises the window through the window
+# notes the address it is given; the home page must be an existing file, in
+# $HOME_PAGE_DIR when that is set). It also maximises the window through the window
 # manager, which the window undoes, and opens it at twice the density, where it must
 # still lie wholly on the screen.
 set -u
@@ -65,6 +66,12 @@ for entry in "${links[@]}"; do
   for _ in $(seq 100); do [[ -s $tmp/opened ]] && break; sleep 0.05; done
   opened=$(cat "$tmp/opened")
   [[ $opened == "$address"* ]] || fail "the link at $left,$top opened '$opened', not $address"
+  if [[ $address == file://* ]]; then
+    # The home page is the guide: a file that exists, where HOME_PAGE_DIR says if set.
+    [[ -f ${opened#file://} ]] || fail "the home page link opened '$opened', which does not exist"
+    [[ -z ${HOME_PAGE_DIR:-} || ${opened#file://} == "$HOME_PAGE_DIR"/* ]] ||
+      fail "the home page link opened '$opened', not a file in $HOME_PAGE_DIR"
+  fi
   xdotool mousemove --window "$window" 400 100
 done
 

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Makes the guide's and the AppStream listing's screenshots from a real run of the
+# program on Xvfb with openbox, so that they always show the program as it is:
+#   help-text.png         at rest, the short explanation in the list
+#   worked-example.png    the rows for m* 356.58 and M+ 386
+#   conversion-error.png  the error box for a pasted "abc"
+#   hovered-link.png      a reference link under the pointer
+# Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
+set -euo pipefail
+quorvel=$1
+out=$2
+mkdir -p "$out"
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$tmp/display")"
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR
+export LC_ALL=C
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
+"$quorvel" >"$tmp/quorvel.log" 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+for _ in $(seq 100); do xwd -silent -id "$window" >/dev/null 2>&1 && break; sleep 0.05; done
+# Away from the links, so that none shows its pointed-at font by chance.
+xdotool mousemove --window "$window" 400 120
+sleep 0.3
+
+shot() {  # shot NAME: the window's client area
+  xwd -silent -id "$window" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$1.png"
+}
+geometry() {  # geometry WINDOW: left top right bottom of its frame on the screen
+  local x y w h l r t b
+  x=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  w=$(xwininfo -id "$1" | sed -n 's/^ *Width: *//p')
+  h=$(xwininfo -id "$1" | sed -n 's/^ *Height: *//p')
+  l=0 r=0 t=0 b=0
+  for _ in $(seq 40); do
+    if xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='; then
+      read -r l r t b < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
+      break
+    fi
+    sleep 0.05
+  done
+  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+}
+
+shot help-text
+
+xdotool key --window "$window" --clearmodifiers alt+c
+sleep 0.5
+shot worked-example
+
+xdotool mousemove --window "$window" 250 230
+sleep 0.5
+shot hovered-link
+xdotool mousemove --window "$window" 400 120
+
+# Pasted text goes in unfiltered; "abc" is no number, and the error box opens at once.
+printf 'abc' | xclip -selection clipboard
+xdotool mousemove --window "$window" 128 18 click 1
+xdotool key --clearmodifiers ctrl+a ctrl+v
+box=$(timeout 10 xdotool search --sync --onlyvisible --name "^Quorvel\$" | head -n 1)
+sleep 1
+read -r l1 t1 r1 b1 < <(geometry "$window")
+read -r l2 t2 r2 b2 < <(geometry "$box")
+left=$((l1 < l2 ? l1 : l2)); top=$((t1 < t2 ? t1 : t2))
+right=$((r1 > r2 ? r1 : r2)); bottom=$((b1 > b2 ? b1 : b2))
+xwd -silent -root | xwdtopnm 2>/dev/null |
+  pnmcut -left "$left" -top "$top" -width $((right - left)) -height $((bottom - top)) |
+  pnmtopng >"$out/conversion-error.png"
+xdotool key --clearmodifiers Return 2>/dev/null || true
+echo "screenshots in $out"
