@@ -24,6 +24,7 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	bench/run.sh build/release
+	bench/batch_bench.sh build/release
 	bench/run_gui.sh build/release
 
 # Each libFuzzer target for FUZZ_SECONDS, from the committed seeds; what it finds goes

@@ -113,17 +113,17 @@ Candidate Evaluate(double mstar, double m1) {
   return {error, m1, m2};
 }
 
-void ListCandidates(double mstar, double mion,
-                    const std::function<void(const Candidate&)>& accept) {
+void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept,
+                    double tolerance) {
   const SearchSpan span = SpanOf(mstar, mion);
   // Steps M1 by one from floor(m*) + 1. Every M1 is a whole number far below 2^53, so
   // first + i is exactly the double that repeated additions of 1 would give.
   const auto parentMass = [&span](std::int64_t i) { return static_cast<double>(span.first + i); };
   // Returns whether M1 is accepted; its extended-precision fields are computed here too,
   // so that their faults belong to this M1.
-  const auto tryParent = [mstar](double m1, Candidate& candidate) {
+  const auto tryParent = [mstar, tolerance](double m1, Candidate& candidate) {
     candidate = Evaluate(mstar, m1);
-    if (candidate.error < MatchTolerance) {
+    if (candidate.error < tolerance) {
       ExtendedFieldsOf(candidate);
       return true;
     }

@@ -9,6 +9,9 @@ namespace quorvel {
 
 // A parent mass M1 is listed when sqrt(m* * M1) lies closer than this to an integer.
 inline constexpr double MatchTolerance = 0.07;
+// The widest tolerance a search accepts (quorvel-calc --tolerance): every error is at
+// most 0.5, so its field keeps the shape "0.ddd".
+inline constexpr double kMaxTolerance = 0.5;
 
 // The search refuses spans of more parent masses than this (floor(M+) - floor(m*) + 2).
 inline constexpr std::int64_t kMaxParentMasses = 10'000'000;
@@ -42,11 +45,12 @@ SearchSpan SpanOf(double mstar, double mion);
 Candidate Evaluate(double mstar, double m1);
 
 // Calls `accept` for every parent mass of SpanOf(mstar, mion) whose error is below
-// MatchTolerance, in increasing order of M1. Floating-point faults are raised, not
-// trapped: a root of a negative number or 0/0 throws FloatingPointError "Invalid
+// `tolerance` (0 < tolerance <= kMaxTolerance), in increasing order of M1. Floating-point faults
+// are raised, not trapped: a root of a negative number or 0/0 throws FloatingPointError "Invalid
 // floating point operation", an overflow "Floating point overflow". The rows accepted
 // before the fault have been handed on; the one being made when it happened has not.
-void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept);
+void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept,
+                    double tolerance = MatchTolerance);
 
 // One result row: error, M1, M2, M1 - M2 and M2 * M2 / M1, each right-aligned in ten
 // characters by the mask "##0.000", joined by TABs. The last two are computed in

@@ -21,7 +21,7 @@ std::string CandidateTable::Row(std::size_t index) const {
   return std::string(row, PutRow(index, row));
 }
 
-void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table) {
+void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table, double tolerance) {
   table = CandidateTable(mstar, DecimalSeparator());
   const SearchSpan span = SpanOf(mstar, mion);
   // A blank m* accepts every parent mass; otherwise about one in seven is accepted.
@@ -30,7 +30,7 @@ void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table)
     table.keys_.push_back(table.codec_.KeyOf(candidate));
   };
   try {
-    ListCandidates(mstar, mion, keep);
+    ListCandidates(mstar, mion, keep, tolerance);
   } catch (const FloatingPointError&) {
     SortForDisplay(table.keys_);
     throw;

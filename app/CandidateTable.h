@@ -30,7 +30,9 @@ class CandidateTable {
   // rows in display order. On a floating-point fault the rows found before it are put
   // into `table`, in display order, and the error is thrown on; any other error leaves
   // `table` empty.
-  static void Calculate(double mstar, double mion, CandidateTable& table);
+  // `tolerance` is the search's (see ListCandidates).
+  static void Calculate(double mstar, double mion, CandidateTable& table,
+                        double tolerance = MatchTolerance);
 
  private:
   double mstar_;

@@ -28,7 +28,8 @@ DisplayKeyCodec::DisplayKeyCodec(char decimalSeparator) : separator_(decimalSepa
 }
 
 DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate) const {
-  // The error field is "     0.0dd": its digits after the separator are thousandths.
+  // The error field is "     0.ddd" (every error is at most 0.5): its digits after the
+  // separator are thousandths.
   char text[kFixed3Capacity];
   DisplayKey thousandths = 0;
   if (!FastThousandths(candidate.error, thousandths)) {
@@ -40,8 +41,8 @@ DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate) const {
                   static_cast<DisplayKey>(text[3] - '0') * 10 +
                   static_cast<DisplayKey>(text[4] - '0');
   }
-  if (thousandths >= 100) {
-    throw std::logic_error("error of a row beyond 0.099");
+  if (thousandths > 500) {
+    throw std::logic_error("error of a row beyond 0.5");
   }
 
   // The M1 field: blanks up to ten characters, then the text up to its separator.
@@ -92,6 +93,12 @@ void SortForDisplay(std::vector<DisplayKey>& keys) {
   // Rows arrive in order of M1, which for a blank m* and masses below a million is
   // already display order.
   if (std::is_sorted(keys.begin(), keys.end())) {
+    return;
+  }
+  // A short list sorts faster by comparison than by counting into 2048 buckets a pass.
+  constexpr std::size_t kShortList = 512;
+  if (keys.size() <= kShortList) {
+    std::sort(keys.begin(), keys.end());
     return;
   }
   // One reading of the keys counts every digit of every pass.

@@ -9,8 +9,8 @@
 namespace quorvel {
 
 // The result list shows its rows in ascending byte order of their whole text. Every
-// accepted row starts with an error field of the same shape ("     0.0dd": the error
-// is below 0.07) and a TAB, and no two rows share an M1, so two rows compare by their
+// accepted row starts with an error field of the same shape ("     0.ddd": the error
+// is at most 0.5) and a TAB, and no two rows share an M1, so two rows compare by their
 // error text and then by the text of their M1 field up to its decimal separator (the
 // decimals of a whole mass are "000" in every row). A display key packs exactly that
 // into one integer: the error in thousandths, then the M1 field's characters, four bits

@@ -158,6 +158,10 @@ double NearestDouble(const Decimal& number) {
 
 }  // namespace
 
+std::string CleanedFieldText(std::string_view text, NumberSeparators separators) {
+  return CleanedText(text, separators);
+}
+
 double FloatFromFieldText(std::string_view text, NumberSeparators separators) {
   const std::string cleaned = CleanedText(text, separators);
   if (cleaned.empty()) {

@@ -29,6 +29,10 @@ namespace quorvel {
 //   "abc"                 -> "'abc' is not a valid floating point value"
 double FloatFromFieldText(std::string_view text, NumberSeparators separators);
 
+// The text of step 3 above: what FloatFromFieldText reads, and names in its message.
+//   " 1,234.5 " (en_US) -> "1234.5";  "7e+" -> "7"
+std::string CleanedFieldText(std::string_view text, NumberSeparators separators);
+
 // The text a numeric field shows for `value`: fixed-point, rounded to two decimals (the
 // library's correct rounding of the binary value), the decimal separator, no grouping.
 // A number that shows as zero has no sign.

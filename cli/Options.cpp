@@ -1,0 +1,91 @@
+#include "Options.h"
+
+#include <string_view>
+
+#include "CandidateSearch.h"
+#include "Errors.h"
+#include "FieldNumber.h"
+
+namespace quorvel::cli {
+namespace {
+
+double ToleranceOf(std::string_view text, NumberSeparators separators) {
+  const std::string range =
+      "--tolerance must be a number above 0 and at most 0.5, not '" + std::string(text) + "'";
+  double tolerance = 0;
+  try {
+    tolerance = FloatFromFieldText(text, separators);
+  } catch (const Error&) {
+    throw UsageError(range);
+  }
+  if (!(tolerance > 0 && tolerance <= kMaxTolerance)) {
+    throw UsageError(range);
+  }
+  return tolerance;
+}
+
+Format FormatOf(std::string_view name) {
+  if (name == "tab") {
+    return Format::kTab;
+  }
+  if (name == "csv") {
+    return Format::kCsv;
+  }
+  if (name == "json") {
+    return Format::kJson;
+  }
+  throw UsageError("--format must be tab, csv or json, not '" + std::string(name) + "'");
+}
+
+}  // namespace
+
+Options ParseOptions(int argc, const char* const* argv, NumberSeparators separators) {
+  Options options;
+  std::string positional[2];
+  int positionals = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const auto value = [&]() -> std::string_view {
+      if (i + 1 >= argc) {
+        throw UsageError(std::string(arg) + " needs a value");
+      }
+      return argv[++i];
+    };
+    if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--batch") {
+      options.batch = true;
+      options.batchFile = value();
+    } else if (arg == "--skip-header") {
+      options.skipHeader = true;
+    } else if (arg == "--tolerance") {
+      options.tolerance = ToleranceOf(value(), separators);
+    } else if (arg == "--format") {
+      options.format = FormatOf(value());
+    } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+      throw UsageError("unknown option " + std::string(arg));
+    } else {
+      if (positionals == 2) {
+        throw UsageError("too many arguments");
+      }
+      positional[positionals++] = std::string(arg);
+    }
+  }
+  if (options.help) {
+    return options;
+  }
+  if (options.batch && positionals != 0) {
+    throw UsageError("MSTAR and MION go into the batch file, not the command line");
+  }
+  if (!options.batch && positionals != 2) {
+    throw UsageError("");  // the usage line says it all
+  }
+  if (options.skipHeader && !options.batch) {
+    throw UsageError("--skip-header goes with --batch");
+  }
+  options.mstar = positional[0];
+  options.mion = positional[1];
+  return options;
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "RegionalSettings.h"
+
+namespace quorvel::cli {
+
+// The shapes quorvel-calc writes its rows in.
+enum class Format {
+  kTab,   // the window's export: padded fields, TABs, CR LF
+  kCsv,   // RFC 4180 with a header, "." as decimal separator, LF
+  kJson,  // one JSON document, an array of calculations
+};
+
+// What the command line asks for.
+struct Options {
+  bool help = false;
+  bool batch = false;       // --batch FILE
+  std::string batchFile;    // "-" is standard input
+  bool skipHeader = false;  // --skip-header
+  double tolerance = 0.07;  // --tolerance T
+  Format format = Format::kTab;
+  std::string mstar;  // MSTAR and MION, without --batch
+  std::string mion;
+};
+
+// Arguments that make no command: the message says what is wrong (exit status 2).
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the arguments. --tolerance takes a number in the locale's notation, above 0 and
+// at most 0.5. Without --batch there must be exactly MSTAR and MION; with it, none.
+//   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
+//   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
+//   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range
+Options ParseOptions(int argc, const char* const* argv, NumberSeparators separators);
+
+}  // namespace quorvel::cli

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""quorvel-calc's batches, tolerance and formats, checked byte for byte, with the CSV
+read back by Python's csv module and the JSON by json.loads."""
+import csv
+import io
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+CALC = sys.argv[1]
+ENV = dict(os.environ, LC_ALL="C")
+failures = []
+
+ROW1 = "     0.002\t   386.000\t   371.000\t    15.000\t   356.583\r\n"
+ROW2 = "     0.036\t   384.000\t   370.000\t    14.000\t   356.510\r\n"
+FAULT_ROW = "     0.000\t    -1.000\t     2.000\t    -3.000\t    -4.000\r\n"
+
+
+def run(*args, stdin=b"", env=ENV):
+    done = subprocess.run([CALC, *args], input=stdin, capture_output=True, env=env)
+    return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), done.returncode
+
+
+def check(name, expected, actual):
+    if expected != actual:
+        failures.append(f"{name}\n  expected: {expected!r}\n  actual:   {actual!r}")
+
+
+def batch(text, *args):
+    with tempfile.NamedTemporaryFile("wb", delete=False) as f:
+        f.write(text.encode("latin-1"))
+    try:
+        return run("--batch", f.name, *args)
+    finally:
+        os.unlink(f.name)
+
+
+# A table of batches: input, expected standard output, standard error and status.
+BATCHES = [
+    ("one line", "356.58\t385\n", "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2, "", 0),
+    ("blanks as separator, CR LF", "356.58   385\r\n", "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2, "", 0),
+    ("comments and blank lines skipped", "# m* M+\n\n   \n356.58\t385\n",
+     "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2, "", 0),
+    ("texts cleaned as a field cleans them", " 356.58e\t385.%\n",
+     "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2, "", 0),
+    ("a bad line between good ones", "356.58\t385\nabc\t386\n356.58\t385\n",
+     ("356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2) * 2,
+     "quorvel-calc: line 2: 'abc' is not a valid floating point value.\n", 1),
+    ("a fault keeps the rows before it", "-4\t10\n356.58\t385\n",
+     "-4\t10\t" + FAULT_ROW + "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2,
+     "quorvel-calc: line 1: Invalid floating point operation.\n", 1),
+    ("a line with one number", "356.58\n",
+     "", "quorvel-calc: line 1: expected m* and M+ separated by a TAB or blanks.\n", 1),
+    ("a limit", "0\t20000000\n", "",
+     "quorvel-calc: line 1: The search from m* 0 to M+ 20000000 would try 20000002 parent "
+     "masses; at most 10000000 are allowed.\n", 1),
+    ("no rows", "356.58\t300\n", "", "", 0),
+    ("empty input", "", "", "", 0),
+]
+for name, text, out, err, status in BATCHES:
+    check(f"batch: {name}", (out, err, status), batch(text))
+
+check("skip header", batch("mstar\tmion\n356.58\t385\n", "--skip-header")[0],
+      "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2)
+check("standard input", run("--batch", "-", stdin=b"356.58 385\n")[0],
+      "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2)
+check("missing file", run("--batch", "/nonexistent/peaks.txt")[1:],
+      ("quorvel-calc: Cannot open file /nonexistent/peaks.txt.\n", 1))
+
+# The default output is unchanged.
+check("worked example", run("356.58", "385"), (ROW1 + ROW2, "", 0))
+
+# Tolerance edges: above 0 and at most 0.5.
+for value in ("0", "0.51", "abc", "-0.1"):
+    out, err, status = run("--tolerance", value, "356.58", "385")
+    check(f"tolerance {value} refused", (out, status), ("", 2))
+    check(f"tolerance {value} message", err.splitlines()[0],
+          f"quorvel-calc: --tolerance must be a number above 0 and at most 0.5, not '{value}'")
+check("tolerance 0.07 is the default", run("--tolerance", "0.07", "356.58", "385")[0], ROW1 + ROW2)
+out = run("--tolerance", "0.5", "356.58", "385")[0]
+check("tolerance 0.5 takes every parent mass", len(out.splitlines()), 387 - 357 + 1)
+check("tolerance 0.003 keeps the best row", run("--tolerance", "0.003", "356.58", "385")[0], ROW1)
+
+# CSV: the header, numbers with "." whatever the locale, LF; read back with csv.
+de = dict(ENV, LC_ALL="de_DE.UTF-8")
+with tempfile.NamedTemporaryFile("wb", delete=False) as f:
+    f.write("356,58\t385\n# comment\n".encode())
+out, err, status = run("--batch", f.name, "--format", "csv", env=de)
+os.unlink(f.name)
+check("csv bytes", out, "mstar,mion,error,m1,m2,loss,mstar_pair\n"
+      "356.58,385,0.002,386.000,371.000,15.000,356.583\n"
+      "356.58,385,0.036,384.000,370.000,14.000,356.510\n")
+rows = list(csv.DictReader(io.StringIO(out, newline="")))
+check("csv read back", [(float(r["mstar"]), float(r["m1"]), float(r["loss"])) for r in rows],
+      [(356.58, 386.0, 15.0), (356.58, 384.0, 14.0)])
+check("csv single", run("--format", "csv", "356.58", "385")[0].splitlines()[1],
+      "356.58,385,0.002,386.000,371.000,15.000,356.583")
+
+# JSON: one document for any input, failed lines and awkward texts included.
+out, err, status = batch('356.58\t385\n"quo\x01ted"\\\t386\n-4\t10\n\xff\t1\n', "--format", "json")
+doc = json.loads(out.encode("latin-1").decode("utf-8"))
+check("json calculations", len(doc), 4)
+check("json rows", doc[0]["rows"][0],
+      {"error": 0.002, "m1": 386.0, "m2": 371.0, "loss": 15.0, "mstar_pair": 356.583})
+check("json no error on a good line", "error" in doc[0], False)
+check("json escaped text", doc[1]["mstar"], '"quo\x01ted"\\')
+check("json failed line", (doc[1]["rows"], doc[1]["error"].endswith("not a valid floating point value")),
+      ([], True))
+check("json fault keeps its rows", (len(doc[2]["rows"]), doc[2]["error"]),
+      (1, "Invalid floating point operation"))
+check("json not UTF-8 replaced", doc[3]["mstar"], "\ufffd")
+check("json status", status, 1)
+check("json empty batch", json.loads(batch("", "--format", "json")[0]), [])
+check("json single", json.loads(run("--format", "json", "356.58", "385")[0])[0]["mion"], "385")
+
+if failures:
+    print("\n".join("FAIL " + f for f in failures))
+    sys.exit(1)
+print("all batch, tolerance and format checks passed")
