@@ -20,7 +20,9 @@ bool IsBlankOrControl(char c) {
   return code <= ' ' || code == 127;
 }
 
-std::string CleanedText(std::string_view text, NumberSeparators separators) {
+}  // namespace
+
+std::string CleanedFieldText(std::string_view text, NumberSeparators separators) {
   std::string cleaned;
   cleaned.reserve(text.size());
   bool percentDropped = false;
@@ -47,6 +49,8 @@ std::string CleanedText(std::string_view text, NumberSeparators separators) {
   }
   return cleaned.substr(begin, end - begin);
 }
+
+namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
@@ -158,12 +162,8 @@ double NearestDouble(const Decimal& number) {
 
 }  // namespace
 
-std::string CleanedFieldText(std::string_view text, NumberSeparators separators) {
-  return CleanedText(text, separators);
-}
-
 double FloatFromFieldText(std::string_view text, NumberSeparators separators) {
-  const std::string cleaned = CleanedText(text, separators);
+  const std::string cleaned = CleanedFieldText(text, separators);
   if (cleaned.empty()) {
     return 0.0;
   }

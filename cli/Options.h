@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "CandidateSearch.h"
 #include "RegionalSettings.h"
 
 namespace quorvel::cli {
@@ -17,10 +18,10 @@ enum class Format {
 // What the command line asks for.
 struct Options {
   bool help = false;
-  bool batch = false;       // --batch FILE
-  std::string batchFile;    // "-" is standard input
-  bool skipHeader = false;  // --skip-header
-  double tolerance = 0.07;  // --tolerance T
+  bool batch = false;                 // --batch FILE
+  std::string batchFile;              // "-" is standard input
+  bool skipHeader = false;            // --skip-header
+  double tolerance = MatchTolerance;  // --tolerance T
   Format format = Format::kTab;
   std::string mstar;  // MSTAR and MION, without --batch
   std::string mion;
