@@ -65,22 +65,30 @@ std::size_t Utf8Length(std::string_view text) {
 
 }  // namespace
 
+void WriteStandardOutput(std::string_view block) {
+  if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) {
+    throw Error("Stream write error");
+  }
+}
+
+void FlushStandardOutput() {
+  if (std::fflush(stdout) != 0) {
+    throw Error("Stream write error");
+  }
+}
+
 void OutputBuffer::Append(std::string_view bytes) {
   buffer_.append(bytes);
   if (buffer_.size() >= kBlockSize) {
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size()) {
-      throw Error("Stream write error");
-    }
+    WriteStandardOutput(buffer_);
     buffer_.clear();
   }
 }
 
 void OutputBuffer::Flush() {
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) != buffer_.size() ||
-      std::fflush(stdout) != 0) {
-    throw Error("Stream write error");
-  }
+  WriteStandardOutput(buffer_);
   buffer_.clear();
+  FlushStandardOutput();
 }
 
 std::string JsonString(std::string_view text) {

@@ -9,8 +9,12 @@
 
 namespace quorvel::cli {
 
-// Hands bytes to standard output in large blocks; throws Error "Stream write error"
-// when they cannot all be written.
+// Write `block` to standard output whole, and flush it; each throws Error "Stream write
+// error" when that fails (a full disk, a closed output).
+void WriteStandardOutput(std::string_view block);
+void FlushStandardOutput();
+
+// Hands bytes to standard output in large blocks (WriteStandardOutput).
 class OutputBuffer {
  public:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;

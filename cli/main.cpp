@@ -50,23 +50,11 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 
-void WriteOut(std::string_view block) {
-  if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) {
-    throw quorvel::Error("Stream write error");
-  }
-}
-
-void Flush() {
-  if (std::fflush(stdout) != 0) {
-    throw quorvel::Error("Stream write error");
-  }
-}
-
 void PrintRows(const quorvel::CandidateTable& table) {
-  quorvel::RecordWriter writer(WriteOut);
+  quorvel::RecordWriter writer(quorvel::cli::WriteStandardOutput);
   table.WriteRecords(writer);
   writer.Flush();
-  Flush();
+  quorvel::cli::FlushStandardOutput();
 }
 
 void Report(std::string_view message) {
@@ -204,8 +192,8 @@ int main(int argc, char** argv) {
   }
   if (options.help) {
     try {
-      WriteOut(kUsage);
-      Flush();
+      quorvel::cli::WriteStandardOutput(kUsage);
+      quorvel::cli::FlushStandardOutput();
     } catch (const std::exception& error) {
       return Fail(error);
     }
