@@ -14,7 +14,7 @@ int main(int /*argc*/, char** argv) {
   QApplication app(qtArgc, qtArgv);
   QApplication::setApplicationName(QStringLiteral("Quorvel"));
   // The desktop file's name: the taskbar groups the window with its menu entry.
-  QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUORVEL_APP_ID));
   quorvel::TForm1 form;
   form.show();
   return QApplication::exec();

@@ -1,7 +1,6 @@
 # What `cmake --install` puts in place (GNUInstallDirs; DESTDIR and --prefix honoured),
 # and the Debian package CPack makes of it (`make package`). Every desktop file is
-# named by the one application id.
-set(QUORVEL_APP_ID "org.quorvel.Quorvel")
+# named by the one application id, QUORVEL_APP_ID.
 set(QUORVEL_PROJECT_URL "https://quorvel.example.org/" CACHE STRING
   "The project's web address, for the AppStream data (home page, screenshots)")
 
