@@ -5,8 +5,10 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "Errors.h"
 #include "RegionalSettings.h"
@@ -113,18 +115,23 @@ Candidate Evaluate(double mstar, double m1) {
   return {error, m1, m2};
 }
 
-void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept,
-                    double tolerance) {
+void ListCandidateBlocks(double mstar, double mion,
+                         const std::function<void(std::span<const Candidate>)>& accept,
+                         double tolerance) {
   const SearchSpan span = SpanOf(mstar, mion);
   // Steps M1 by one from floor(m*) + 1. Every M1 is a whole number far below 2^53, so
   // first + i is exactly the double that repeated additions of 1 would give.
   const auto parentMass = [&span](std::int64_t i) { return static_cast<double>(span.first + i); };
-  // Returns whether M1 is accepted; its extended-precision fields are computed here too,
-  // so that their faults belong to this M1.
+  // Returns whether M1 is accepted. The faults of its extended-precision fields belong
+  // to this M1 too. Those fields are M1 - M2 and M2 * M2 / M1 of whole numbers below
+  // 2^32, where only M1 = 0 can fault: M2 is then 0 as well, and 0/0 is invalid. So they
+  // are computed here for M1 = 0 alone.
   const auto tryParent = [mstar, tolerance](double m1, Candidate& candidate) {
     candidate = Evaluate(mstar, m1);
     if (candidate.error < tolerance) {
-      ExtendedFieldsOf(candidate);
+      if (m1 == 0) {
+        ExtendedFieldsOf(candidate);
+      }
       return true;
     }
     return false;
@@ -134,7 +141,7 @@ void ListCandidates(double mstar, double mion, const std::function<void(const Ca
   // is gone through again mass by mass, so that exactly the rows before the fault are
   // handed on.
   constexpr std::int64_t kBlock = 1024;
-  std::array<Candidate, kBlock> found;
+  std::vector<Candidate> found(static_cast<std::size_t>(std::min(kBlock, span.count())));
   for (std::int64_t start = 0; start < span.count(); start += kBlock) {
     const std::int64_t end = std::min(start + kBlock, span.count());
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -143,7 +150,9 @@ void ListCandidates(double mstar, double mion, const std::function<void(const Ca
       count += tryParent(parentMass(i), found[count]) ? 1 : 0;
     }
     if (std::fetestexcept(kFaults) == 0) {
-      std::for_each(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(count), accept);
+      if (count != 0) {
+        accept(std::span<const Candidate>(found.data(), count));
+      }
       continue;
     }
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -152,10 +161,20 @@ void ListCandidates(double mstar, double mion, const std::function<void(const Ca
       const bool accepted = tryParent(parentMass(i), candidate);
       RaiseOnFloatingPointFault();
       if (accepted) {
-        accept(candidate);
+        accept(std::span<const Candidate>(&candidate, 1));
       }
     }
   }
+}
+
+void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept,
+                    double tolerance) {
+  ListCandidateBlocks(
+      mstar, mion,
+      [&accept](std::span<const Candidate> block) {
+        std::for_each(block.begin(), block.end(), accept);
+      },
+      tolerance);
 }
 
 std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
@@ -172,6 +191,30 @@ std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
   put(extended.loss);
   put(extended.apparent);
   return static_cast<std::size_t>(end - out) - 1;  // no TAB after the last field
+}
+
+std::size_t PutAcceptedRow(char* out, const Candidate& c, std::uint64_t errorThousandths,
+                           char separator) {
+  constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
+  // The error field "     0.ddd": an error is at most 0.5.
+  std::memset(out, ' ', kWidth);
+  out[5] = '0';
+  out[6] = separator;
+  out[7] = static_cast<char>('0' + errorThousandths / 100);
+  out[8] = static_cast<char>('0' + errorThousandths / 10 % 10);
+  out[9] = static_cast<char>('0' + errorThousandths % 10);
+  out[10] = '\t';
+  char* end = out + kWidth + 1;
+  // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
+  // difference of two of them is exact, and the same as the integers'.
+  const auto m1 = static_cast<std::int64_t>(c.m1);
+  const auto m2 = static_cast<std::int64_t>(c.m2);
+  for (const std::int64_t whole : {m1, m2, m1 - m2}) {
+    end += PutWholeField(whole, separator, kWidth, end);
+    *end++ = '\t';
+  }
+  end += StringManager.PutNumberField(end, ExtendedFieldsOf(c).apparent, separator);
+  return static_cast<std::size_t>(end - out);
 }
 
 std::string CandidateRow(const Candidate& candidate, char separator) {

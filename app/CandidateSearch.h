@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace quorvel {
@@ -52,6 +53,13 @@ Candidate Evaluate(double mstar, double m1);
 void ListCandidates(double mstar, double mion, const std::function<void(const Candidate&)>& accept,
                     double tolerance = MatchTolerance);
 
+// The same search handing on the accepted rows a block at a time, in the same order and
+// with the same behaviour on a fault: one call for up to a thousand parent masses, not
+// one per row.
+void ListCandidateBlocks(double mstar, double mion,
+                         const std::function<void(std::span<const Candidate>)>& accept,
+                         double tolerance = MatchTolerance);
+
 // One result row: error, M1, M2, M1 - M2 and M2 * M2 / M1, each right-aligned in ten
 // characters by the mask "##0.000", joined by TABs. The last two are computed in
 // extended precision from the stored doubles.
@@ -62,5 +70,11 @@ std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
 // its length.
 inline constexpr std::size_t kCandidateRowCapacity = std::size_t{5} * 49;
 std::size_t PutCandidateRow(char* out, const Candidate& candidate, char decimalSeparator);
+
+// PutCandidateRow for a row the search accepted, whose error field's thousandths are
+// known (its display key holds them): the same bytes, made without formatting the
+// error and the whole numbers as fractions.
+std::size_t PutAcceptedRow(char* out, const Candidate& candidate, std::uint64_t errorThousandths,
+                           char decimalSeparator);
 
 }  // namespace quorvel

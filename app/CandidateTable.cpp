@@ -6,8 +6,9 @@
 namespace quorvel {
 
 std::size_t CandidateTable::PutRow(std::size_t index, char* out) const {
-  const Candidate candidate = Evaluate(mstar_, codec_.ParentMassOf(keys_[index]));
-  return PutCandidateRow(out, candidate, codec_.separator());
+  const DisplayKey key = keys_[index];
+  const Candidate candidate = Evaluate(mstar_, codec_.ParentMassOf(key));
+  return PutAcceptedRow(out, candidate, key >> DisplayKeyCodec::kErrorShift, codec_.separator());
 }
 
 void CandidateTable::WriteRecords(RecordWriter& writer) const {
@@ -24,13 +25,17 @@ std::string CandidateTable::Row(std::size_t index) const {
 void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table, double tolerance) {
   table = CandidateTable(mstar, DecimalSeparator());
   const SearchSpan span = SpanOf(mstar, mion);
-  // A blank m* accepts every parent mass; otherwise about one in seven is accepted.
-  table.keys_.reserve(static_cast<std::size_t>(mstar == 0 ? span.count() : span.count() / 6));
-  const auto keep = [&table](const Candidate& candidate) {
-    table.keys_.push_back(table.codec_.KeyOf(candidate));
+  // Room for every parent mass: pages the rows do not fill are never touched, so they
+  // take no memory, and the keys are never moved.
+  table.keys_.reserve(static_cast<std::size_t>(span.count()));
+  DisplayKeyCodec::Memo memo;
+  const auto keep = [&table, &memo](std::span<const Candidate> block) {
+    for (const Candidate& candidate : block) {
+      table.keys_.push_back(table.codec_.KeyOf(candidate, memo));
+    }
   };
   try {
-    ListCandidates(mstar, mion, keep, tolerance);
+    ListCandidateBlocks(mstar, mion, keep, tolerance);
   } catch (const FloatingPointError&) {
     SortForDisplay(table.keys_);
     throw;

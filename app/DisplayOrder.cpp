@@ -1,6 +1,11 @@
 #include "DisplayOrder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,6 +18,8 @@ namespace {
 
 // The M1 field is as wide as every number field of a row.
 constexpr std::size_t kFieldWidth = TStringManager::kNumberFieldWidth;
+
+static_assert(DisplayKeyCodec::kErrorShift == 48, "the error stands above the twelve symbols");
 
 }  // namespace
 
@@ -28,11 +35,16 @@ DisplayKeyCodec::DisplayKeyCodec(char decimalSeparator) : separator_(decimalSepa
 }
 
 DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate) const {
+  Memo memo;
+  return KeyOf(candidate, memo);
+}
+
+DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate, Memo& memo) const {
   // The error field is "     0.ddd" (every error is at most 0.5): its digits after the
   // separator are thousandths.
-  char text[kFixed3Capacity];
   DisplayKey thousandths = 0;
   if (!FastThousandths(candidate.error, thousandths)) {
+    char text[kFixed3Capacity];
     const std::size_t length = FormatFixed3(candidate.error, separator_, text);
     if (length != 5 || text[0] != '0' || text[1] != separator_) {
       throw std::logic_error("unexpected error field '" + std::string(text, length) + "'");
@@ -44,22 +56,62 @@ DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate) const {
   if (thousandths > 500) {
     throw std::logic_error("error of a row beyond 0.5");
   }
+  return (thousandths << kErrorShift) | ParentMassKey(candidate.m1, memo);
+}
 
-  // The M1 field: blanks up to ten characters, then the text up to its separator.
-  const std::size_t m1Length = FormatFixed3(candidate.m1, separator_, text);
-  const std::size_t blanks = m1Length < kFieldWidth ? kFieldWidth - m1Length : 0;
-  const std::size_t symbols = blanks + m1Length - 3;  // the decimals "000" left out
+DisplayKey DisplayKeyCodec::ParentMassKey(double m1, Memo& memo) const {
+  // Adding to the unit digit keeps every other symbol while it stays below ten.
+  const double step = m1 - memo.m1;
+  if (step >= 0 && step <= 9 - memo.unit && memo.m1 >= 0) {
+    const auto digits = static_cast<unsigned>(step);
+    memo.m1 = m1;
+    memo.unit += digits;
+    memo.part += static_cast<DisplayKey>(digits) << memo.unitShift;
+    return memo.part;
+  }
+  // The M1 field: blanks up to ten characters, then the text up to its separator. A
+  // parent mass is a whole number, whose text is its digits and ".000" (a minus sign
+  // before them unless it is zero).
+  char text[kFixed3Capacity];
+  std::size_t length = 0;
+  constexpr double kWholeLimit = 1e15;
+  if (std::trunc(m1) == m1 && std::fabs(m1) < kWholeLimit) {
+    const auto whole = static_cast<std::int64_t>(m1);
+    char* end = text;
+    if (whole < 0) {
+      *end++ = '-';
+    }
+    end = std::to_chars(end, text + sizeof text, whole < 0 ? -whole : whole).ptr;
+    length = static_cast<std::size_t>(end - text) + 4;  // with the separator and "000"
+  } else {
+    length = FormatFixed3(m1, separator_, text);
+  }
+  const std::size_t blanks = length < kFieldWidth ? kFieldWidth - length : 0;
+  const std::size_t symbols = blanks + length - 3;  // the decimals "000" left out
   if (symbols > static_cast<std::size_t>(kSymbols)) {
-    throw std::logic_error("M1 field too wide for a display key: '" + std::string(text, m1Length) +
+    FormatFixed3(m1, separator_, text);
+    throw std::logic_error("M1 field too wide for a display key: '" + std::string(text, length) +
                            "'");
   }
   DisplayKey packed = 0;
-  for (std::size_t i = 0; i < symbols; ++i) {
-    const char c = i < blanks ? ' ' : text[i - blanks];
-    packed = (packed << kSymbolBits) | rank_[static_cast<unsigned char>(c)];
+  for (std::size_t i = 0; i < blanks; ++i) {
+    packed = (packed << kSymbolBits) | rank_[' '];
   }
-  packed <<= kSymbolBits * (kSymbols - symbols);
-  return (thousandths << (kSymbolBits * kSymbols)) | packed;
+  for (std::size_t i = 0; i + 1 < symbols - blanks; ++i) {
+    packed = (packed << kSymbolBits) | rank_[static_cast<unsigned char>(text[i])];
+  }
+  packed = (packed << kSymbolBits) | rank_[static_cast<unsigned char>(separator_)];
+  const auto shift = static_cast<int>(kSymbolBits * (kSymbols - symbols));
+  packed <<= shift;
+  if (m1 >= 0 && std::trunc(m1) == m1 && length <= kFixed3Capacity) {
+    memo.m1 = m1;
+    memo.part = packed;
+    memo.unitShift = shift + kSymbolBits;  // the symbol before the separator
+    memo.unit = static_cast<unsigned>(text[length - 5] - '0');
+  } else {
+    memo.m1 = -1;
+  }
+  return packed;
 }
 
 double DisplayKeyCodec::ParentMassOf(DisplayKey key) const {
@@ -83,24 +135,15 @@ double DisplayKeyCodec::ParentMassOf(DisplayKey key) const {
   return static_cast<double>(negative ? -magnitude : magnitude);
 }
 
-void SortForDisplay(std::vector<DisplayKey>& keys) {
-  // A least-significant-digit radix sort, 11 bits a pass: linear in the number of rows,
-  // where comparison sorts are not. Passes over a digit that all keys share are skipped
-  // (the top bits are zero in every key, the error field often in most).
+namespace {
+
+// A least-significant-digit radix sort, 11 bits a pass: linear in the number of keys,
+// for any keys. Passes over a digit that all keys share are skipped (the top bits are
+// zero in every key).
+void RadixSort(std::vector<DisplayKey>& keys) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
   constexpr int kKeyBits = 64;
-  // Rows arrive in order of M1, which for a blank m* and masses below a million is
-  // already display order.
-  if (std::is_sorted(keys.begin(), keys.end())) {
-    return;
-  }
-  // A short list sorts faster by comparison than by counting into 2048 buckets a pass.
-  constexpr std::size_t kShortList = 512;
-  if (keys.size() <= kShortList) {
-    std::sort(keys.begin(), keys.end());
-    return;
-  }
   // One reading of the keys counts every digit of every pass.
   constexpr int kPasses = (kKeyBits + kDigitBits - 1) / kDigitBits;
   std::vector<std::size_t> start(kPasses * kBuckets);
@@ -124,6 +167,106 @@ void SortForDisplay(std::vector<DisplayKey>& keys) {
       scratch[bucket[(key >> shift) & (kBuckets - 1)]++] = key;
     }
     keys.swap(scratch);
+  }
+}
+
+// Puts the keys into order of their error, keeping the order of keys with the same
+// error (a counting sort on the top bits); returns where each error's keys begin, with
+// the end of all after them.
+std::vector<std::size_t> GroupByError(std::vector<DisplayKey>& keys) {
+  constexpr std::size_t kErrors = 501;  // thousandths 0 to 500
+  std::vector<std::size_t> begin(kErrors + 1);
+  for (const DisplayKey key : keys) {
+    ++begin[(key >> DisplayKeyCodec::kErrorShift) + 1];
+  }
+  const bool oneError = std::any_of(begin.begin(), begin.end(),
+                                    [&keys](std::size_t count) { return count == keys.size(); });
+  std::partial_sum(begin.begin(), begin.end(), begin.begin());
+  if (!oneError) {
+    std::vector<std::size_t> next(begin.begin(), begin.end() - 1);
+    std::vector<DisplayKey> grouped(keys.size());
+    for (const DisplayKey key : keys) {
+      grouped[next[key >> DisplayKeyCodec::kErrorShift]++] = key;
+    }
+    keys.swap(grouped);
+  }
+  return begin;
+}
+
+// Merges the sorted neighbours [first, middle) and [middle, last) in place, with room for
+// the shorter of the two in `buffer`.
+void MergeRuns(DisplayKey* first, DisplayKey* middle, DisplayKey* last,
+               std::vector<DisplayKey>& buffer) {
+  const auto left = static_cast<std::size_t>(middle - first);
+  const auto right = static_cast<std::size_t>(last - middle);
+  if (left <= right) {
+    // The left run moves out; the merge fills from the front, never overtaking the right run.
+    buffer.assign(first, middle);
+    std::merge(buffer.begin(), buffer.end(), middle, last, first);
+    return;
+  }
+  // The right run moves out; the merge fills from the back.
+  buffer.assign(middle, last);
+  std::merge(std::make_reverse_iterator(middle), std::make_reverse_iterator(first), buffer.rbegin(),
+             buffer.rend(), std::make_reverse_iterator(last), std::greater<DisplayKey>());
+}
+
+// Sorts keys [first, last) that are a few ascending runs by merging the runs, shortest
+// neighbours first. Returns false, having changed nothing, where there are more than
+// kMaxRuns runs.
+bool SortRuns(DisplayKey* first, DisplayKey* last, std::vector<DisplayKey>& buffer) {
+  constexpr std::size_t kMaxRuns = 16;
+  std::vector<DisplayKey*> bounds{first};
+  for (DisplayKey* key = first + 1; key < last; ++key) {
+    if (*key < key[-1]) {
+      if (bounds.size() == kMaxRuns) {
+        return false;
+      }
+      bounds.push_back(key);
+    }
+  }
+  bounds.push_back(last);
+  while (bounds.size() > 2) {
+    // Merging the neighbours with the shortest sum first keeps the moves near linear.
+    std::size_t best = 0;
+    for (std::size_t i = 1; i + 2 < bounds.size(); ++i) {
+      if (bounds[i + 2] - bounds[i] < bounds[best + 2] - bounds[best]) {
+        best = i;
+      }
+    }
+    MergeRuns(bounds[best], bounds[best + 1], bounds[best + 2], buffer);
+    bounds.erase(bounds.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+void SortForDisplay(std::vector<DisplayKey>& keys) {
+  // Rows arrive in order of M1, which for a blank m* and masses below a million is
+  // already display order.
+  if (std::is_sorted(keys.begin(), keys.end())) {
+    return;
+  }
+  // A short list sorts faster by comparison than by counting into buckets.
+  constexpr std::size_t kShortList = 512;
+  if (keys.size() <= kShortList) {
+    std::sort(keys.begin(), keys.end());
+    return;
+  }
+  // The rows of one error arrive in increasing order of M1, and so in display order
+  // while the M1 fields keep one shape: whole numbers of the same count of digits and
+  // sign. Across shapes the order is the text's ("1000000.000" before "999999.000"), so
+  // the rows of an error are a few ascending runs, one a shape, which merge in linear
+  // time. Where an error has many runs the keys take the general sort.
+  const std::vector<std::size_t> begin = GroupByError(keys);
+  std::vector<DisplayKey> buffer;
+  for (std::size_t error = 0; error + 1 < begin.size(); ++error) {
+    if (begin[error + 1] - begin[error] > 1 &&
+        !SortRuns(keys.data() + begin[error], keys.data() + begin[error + 1], buffer)) {
+      RadixSort(keys);
+      return;
+    }
   }
 }
 

@@ -22,15 +22,33 @@ using DisplayKey = std::uint64_t;
 
 class DisplayKeyCodec {
  public:
+  // The M1 part of the last key made, for making the next one from it: the search hands
+  // on its rows in increasing order of M1.
+  struct Memo {
+    double m1 = -1;       // the last non-negative M1, or -1
+    DisplayKey part = 0;  // its part of the key
+    int unitShift = 0;    // where its unit digit stands in the key
+    unsigned unit = 9;    // that digit
+  };
+
   // The separator is the one the rows are made with: printable ASCII, never a digit,
   // blank or minus (see ReadUserSeparators).
   explicit DisplayKeyCodec(char decimalSeparator);
 
   char separator() const { return separator_; }
   DisplayKey KeyOf(const Candidate& candidate) const;
+  // The same key; a mass a few above the last one in the same decade takes the last
+  // key's M1 part with its unit digit raised.
+  DisplayKey KeyOf(const Candidate& candidate, Memo& memo) const;
   double ParentMassOf(DisplayKey key) const;
 
+  // The error's thousandths stand above this bit: key >> kErrorShift.
+  static constexpr int kErrorShift = 48;
+
  private:
+  // The key's part for the M1 field.
+  DisplayKey ParentMassKey(double m1, Memo& memo) const;
+
   static constexpr int kSymbolBits = 4;
   static constexpr int kSymbols = 12;  // the widest field, "-2147483647.", has twelve
   char separator_;

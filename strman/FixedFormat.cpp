@@ -188,25 +188,25 @@ bool FastThousandthsOf(Float value, std::uint64_t& thousandths) {
   return false;
 }
 
-template <typename Float>
-std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, char* out) {
-  std::uint64_t thousandths = 0;
-  if (!FastThousandthsOf(value, thousandths)) {
-    char text[kFixed3Capacity];
-    const std::size_t length = FormatFixed3FromDigits(value, separator, text);
-    const std::size_t blanks = length < width ? width - length : 0;
-    std::memset(out, ' ', blanks);
-    std::memcpy(out + blanks, text, length);
-    return blanks + length;
+// The count of decimal digits of `value` (1 for 0).
+int DigitCount(std::uint64_t value) {
+  int digits = 1;
+  for (std::uint64_t limit = 10; value >= limit && digits < 19; limit *= 10) {
+    ++digits;
   }
-  // Built with copies of constant size, which compile to a few moves: result rows hold
-  // millions of these fields. `out` has room for them past the field's end.
+  return digits;
+}
+
+// Writes a field of `integer`, then the separator and the three decimals of `thousandths`,
+// right-aligned in `width` characters, with a minus sign before it if `negative`. The
+// digits are written in place: a wide copy of bytes just stored one by one would wait
+// for each of them. `out` has room past the field's end for the blanks' store of
+// constant size.
+std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t thousandths,
+                          char separator, std::size_t width, char* out) {
   constexpr std::size_t kChunk = 16;
   static_assert(kChunk <= kFixed3Capacity);
-  const bool negative = std::signbit(value) && thousandths != 0;
-  char whole[kChunk + 8];
-  const auto digits = static_cast<std::size_t>(
-      std::to_chars(whole, whole + sizeof whole, thousandths / 1000).ptr - whole);
+  const auto digits = static_cast<std::size_t>(DigitCount(integer));
   const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
   const std::size_t blanks = length < width ? width - length : 0;
   if (width <= kChunk) {
@@ -218,9 +218,24 @@ std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, 
   if (negative) {
     *p++ = '-';
   }
-  std::memcpy(p, whole, kChunk);
+  std::to_chars(p, p + digits, integer);
   PutDecimals(p + digits, thousandths, separator);
   return blanks + length;
+}
+
+template <typename Float>
+std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, char* out) {
+  std::uint64_t thousandths = 0;
+  if (!FastThousandthsOf(value, thousandths)) {
+    char text[kFixed3Capacity];
+    const std::size_t length = FormatFixed3FromDigits(value, separator, text);
+    const std::size_t blanks = length < width ? width - length : 0;
+    std::memset(out, ' ', blanks);
+    std::memcpy(out + blanks, text, length);
+    return blanks + length;
+  }
+  const bool negative = std::signbit(value) && thousandths != 0;
+  return PutFixedField(negative, thousandths / 1000, thousandths, separator, width, out);
 }
 
 }  // namespace
@@ -231,6 +246,12 @@ bool FastThousandths(long double value, std::uint64_t& thousandths) {
 
 bool FastThousandths(double value, std::uint64_t& thousandths) {
   return FastThousandthsOf(value, thousandths);
+}
+
+std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width, char* out) {
+  const auto magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                   : static_cast<std::uint64_t>(value);
+  return PutFixedField(value < 0, magnitude, 0, separator, width, out);
 }
 
 std::size_t FormatFixed3(long double value, char separator, char* out) {

@@ -33,6 +33,11 @@ std::size_t FormatFixed3Field(long double value, char decimalSeparator, std::siz
                               char* out);
 std::size_t FormatFixed3Field(double value, char decimalSeparator, std::size_t width, char* out);
 
+// FormatFixed3Field for a whole number below 10^18 in magnitude: its digits (a minus
+// sign before them unless it is zero), the separator and "000", right-aligned in `width`
+// characters: the text of the same number held as a double or long double.
+std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t width, char* out);
+
 // The magnitude of `value` in thousandths as FormatFixed3 rounds it, for the values
 // whose rounding is not in doubt without the library's decimal digits: nearly every
 // value below 2^24 (all but those within 10^-7 of a tie) and every whole number below

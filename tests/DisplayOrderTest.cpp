@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "CandidateSearch.h"
 #include "CandidateTable.h"
+#include "DisplayOrder.h"
 #include "Errors.h"
 #include "RegionalSettings.h"
 
@@ -46,6 +48,75 @@ TEST(DisplayOrder, IsTheRowsTextOrder) {
     ExpectTextOrder(-150000, 5, separator);                // negative masses, then 0/0
     ExpectTextOrder(2147480000.5, 2147483647, separator);  // the widest fields
     ExpectTextOrder(-2147483648.0, -2147480000, separator);
+    ExpectTextOrder(9999000.5, 10001000, separator);  // seven digits, then eight
+    ExpectTextOrder(99000.5, 1002000, separator);     // five, six and seven digits
+    ExpectTextOrder(-900000, 0, separator);           // more runs than a merge takes
+  }
+}
+
+// Rows with every error from 0 to 0.5, each error's M1 running over several widths.
+TEST(DisplayOrder, WidestToleranceIsTheRowsTextOrder) {
+  const NumberSeparators saved = CurrentSeparators();
+  SetCurrentSeparators({'.', '\0'});
+  std::vector<std::string> expected;
+  ListCandidates(
+      95000.25, 1003000, [&](const Candidate& c) { expected.push_back(CandidateRow(c, '.')); },
+      kMaxTolerance);
+  CandidateTable table;
+  CandidateTable::Calculate(95000.25, 1003000, table, kMaxTolerance);
+  SetCurrentSeparators(saved);
+  std::sort(expected.begin(), expected.end());
+  ASSERT_EQ(table.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(table.Row(i), expected[i]) << "row " << i;
+  }
+}
+
+// A key made from the last one (the next masses of a decade) is the key made afresh.
+TEST(DisplayKey, FromTheLastKeyIsTheKeyAfresh) {
+  for (const char separator : {'.', ','}) {
+    const DisplayKeyCodec codec(separator);
+    DisplayKeyCodec::Memo memo;
+    std::mt19937 random(11);
+    double m1 = -30;
+    for (int i = 0; i < 300000; ++i) {
+      m1 += static_cast<double>(random() % 12);
+      if (i == 100000) {
+        m1 = 99990;
+      } else if (i == 200000) {
+        m1 = 999990;
+      }
+      const Candidate candidate{0.0021 * (i % 7), m1, 0};
+      ASSERT_EQ(codec.KeyOf(candidate, memo), codec.KeyOf(candidate)) << m1;
+    }
+  }
+}
+
+// Keys of a few runs are merged, keys of many take the general sort: both give the
+// order of the integers.
+TEST(SortForDisplay, GivesAscendingKeysForAnyArrival) {
+  std::mt19937_64 random(3);
+  for (const std::size_t runs : {1, 2, 3, 16, 17, 5000}) {
+    for (const std::size_t size : {600, 100000}) {
+      std::vector<DisplayKey> keys(size);
+      for (DisplayKey& key : keys) {
+        key = (random() % 71) << DisplayKeyCodec::kErrorShift | (random() >> 20);
+      }
+      // Within each error, `runs` ascending stretches.
+      std::vector<DisplayKey> arrival = keys;
+      std::sort(arrival.begin(), arrival.end(), [](DisplayKey a, DisplayKey b) {
+        return (a & 0xFFFFFFFFFFFF) < (b & 0xFFFFFFFFFFFF);
+      });
+      for (std::size_t r = 0; r < runs && runs > 1; ++r) {
+        const std::size_t begin = size * r / runs;
+        std::rotate(arrival.begin() + static_cast<std::ptrdiff_t>(begin),
+                    arrival.begin() + static_cast<std::ptrdiff_t>(begin + (size / runs) / 2),
+                    arrival.begin() + static_cast<std::ptrdiff_t>(size * (r + 1) / runs));
+      }
+      std::sort(keys.begin(), keys.end());
+      SortForDisplay(arrival);
+      ASSERT_EQ(arrival, keys) << runs << " runs of " << size;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "CaseName.h"
 #include "Errors.h"
@@ -138,6 +139,43 @@ TEST(FormatFixed3, AgreesWithTheLibraryDigits) {
     }
     check(near);
     check(static_cast<double>(near));
+  }
+}
+
+// A whole number's field, made from its integer, is the field of the same number held
+// as a floating-point value, whatever its digits (below 10^18), sign and width.
+TEST(PutWholeField, IsTheFieldOfTheSameNumber) {
+  char whole[16 + kFixed3Capacity];
+  char fixed[16 + kFixed3Capacity];
+  std::vector<std::int64_t> values = {0,
+                                      1,
+                                      -1,
+                                      9,
+                                      10,
+                                      99999,
+                                      100000,
+                                      -99999,
+                                      -100000,
+                                      999999,
+                                      1000000,
+                                      -1000000,
+                                      2147483647,
+                                      -2147483648LL,
+                                      4294967296LL,
+                                      999999999999999999LL};
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const auto magnitude =
+        static_cast<std::int64_t>((random() >> (random() % 64)) % 1000000000000000000);
+    values.push_back(i % 2 == 0 ? magnitude : -magnitude);
+  }
+  for (const std::int64_t value : values) {
+    for (const std::size_t width : {std::size_t{10}, std::size_t{0}, std::size_t{16}}) {
+      const auto asDouble = static_cast<long double>(value);
+      ASSERT_EQ(std::string(whole, PutWholeField(value, ',', width, whole)),
+                std::string(fixed, FormatFixed3Field(asDouble, ',', width, fixed)))
+          << value << " in " << width;
+    }
   }
 }
 
