@@ -194,7 +194,7 @@ std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
 }
 
 std::size_t PutAcceptedRow(char* out, const Candidate& c, std::uint64_t errorThousandths,
-                           char separator) {
+                           std::size_t m1Length, char separator) {
   constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
   // The error field "     0.ddd": an error is at most 0.5.
   std::memset(out, ' ', kWidth);
@@ -204,12 +204,13 @@ std::size_t PutAcceptedRow(char* out, const Candidate& c, std::uint64_t errorTho
   out[8] = static_cast<char>('0' + errorThousandths / 10 % 10);
   out[9] = static_cast<char>('0' + errorThousandths % 10);
   out[10] = '\t';
-  char* end = out + kWidth + 1;
+  char* end = out + kWidth + 1 + m1Length;
+  *end++ = '\t';
   // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
   // difference of two of them is exact, and the same as the integers'.
   const auto m1 = static_cast<std::int64_t>(c.m1);
   const auto m2 = static_cast<std::int64_t>(c.m2);
-  for (const std::int64_t whole : {m1, m2, m1 - m2}) {
+  for (const std::int64_t whole : {m2, m1 - m2}) {
     end += PutWholeField(whole, separator, kWidth, end);
     *end++ = '\t';
   }

@@ -71,10 +71,11 @@ std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
 inline constexpr std::size_t kCandidateRowCapacity = std::size_t{5} * 49;
 std::size_t PutCandidateRow(char* out, const Candidate& candidate, char decimalSeparator);
 
-// PutCandidateRow for a row the search accepted, whose error field's thousandths are
-// known (its display key holds them): the same bytes, made without formatting the
-// error and the whole numbers as fractions.
+// PutCandidateRow for a row the search accepted, whose error field's thousandths and M1
+// field are known (its display key holds them; the M1 field is at `out` + 11 already,
+// `m1Length` bytes long): the same bytes, made without formatting the error and the
+// whole numbers as fractions.
 std::size_t PutAcceptedRow(char* out, const Candidate& candidate, std::uint64_t errorThousandths,
-                           char decimalSeparator);
+                           std::size_t m1Length, char decimalSeparator);
 
 }  // namespace quorvel

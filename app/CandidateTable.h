@@ -37,7 +37,7 @@ class CandidateTable {
  private:
   double mstar_;
   DisplayKeyCodec codec_;
-  std::vector<DisplayKey> keys_;
+  DisplayKeys keys_;
 };
 
 }  // namespace quorvel

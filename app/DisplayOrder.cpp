@@ -1,8 +1,10 @@
 #include "DisplayOrder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -31,6 +33,7 @@ DisplayKeyCodec::DisplayKeyCodec(char decimalSeparator) : separator_(decimalSepa
   });
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     rank_[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i + 1);
+    symbol_[i + 1] = alphabet[i];
   }
 }
 
@@ -140,7 +143,7 @@ namespace {
 // A least-significant-digit radix sort, 11 bits a pass: linear in the number of keys,
 // for any keys. Passes over a digit that all keys share are skipped (the top bits are
 // zero in every key).
-void RadixSort(std::vector<DisplayKey>& keys) {
+void RadixSort(DisplayKeys& keys) {
   constexpr int kDigitBits = 11;
   constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
   constexpr int kKeyBits = 64;
@@ -152,7 +155,7 @@ void RadixSort(std::vector<DisplayKey>& keys) {
       ++start[pass * kBuckets + ((key >> (pass * kDigitBits)) & (kBuckets - 1))];
     }
   }
-  std::vector<DisplayKey> scratch(keys.size());
+  DisplayKeys scratch(keys.size());
   for (int pass = 0; pass < kPasses; ++pass) {
     const int shift = pass * kDigitBits;
     const auto bucket = start.begin() + pass * kBuckets;
@@ -173,7 +176,7 @@ void RadixSort(std::vector<DisplayKey>& keys) {
 // Puts the keys into order of their error, keeping the order of keys with the same
 // error (a counting sort on the top bits); returns where each error's keys begin, with
 // the end of all after them.
-std::vector<std::size_t> GroupByError(std::vector<DisplayKey>& keys) {
+std::vector<std::size_t> GroupByError(DisplayKeys& keys) {
   constexpr std::size_t kErrors = 501;  // thousandths 0 to 500
   std::vector<std::size_t> begin(kErrors + 1);
   for (const DisplayKey key : keys) {
@@ -184,7 +187,7 @@ std::vector<std::size_t> GroupByError(std::vector<DisplayKey>& keys) {
   std::partial_sum(begin.begin(), begin.end(), begin.begin());
   if (!oneError) {
     std::vector<std::size_t> next(begin.begin(), begin.end() - 1);
-    std::vector<DisplayKey> grouped(keys.size());
+    DisplayKeys grouped(keys.size());
     for (const DisplayKey key : keys) {
       grouped[next[key >> DisplayKeyCodec::kErrorShift]++] = key;
     }
@@ -195,8 +198,7 @@ std::vector<std::size_t> GroupByError(std::vector<DisplayKey>& keys) {
 
 // Merges the sorted neighbours [first, middle) and [middle, last) in place, with room for
 // the shorter of the two in `buffer`.
-void MergeRuns(DisplayKey* first, DisplayKey* middle, DisplayKey* last,
-               std::vector<DisplayKey>& buffer) {
+void MergeRuns(DisplayKey* first, DisplayKey* middle, DisplayKey* last, DisplayKeys& buffer) {
   const auto left = static_cast<std::size_t>(middle - first);
   const auto right = static_cast<std::size_t>(last - middle);
   if (left <= right) {
@@ -214,7 +216,7 @@ void MergeRuns(DisplayKey* first, DisplayKey* middle, DisplayKey* last,
 // Sorts keys [first, last) that are a few ascending runs by merging the runs, shortest
 // neighbours first. Returns false, having changed nothing, where there are more than
 // kMaxRuns runs.
-bool SortRuns(DisplayKey* first, DisplayKey* last, std::vector<DisplayKey>& buffer) {
+bool SortRuns(DisplayKey* first, DisplayKey* last, DisplayKeys& buffer) {
   constexpr std::size_t kMaxRuns = 16;
   std::vector<DisplayKey*> bounds{first};
   for (DisplayKey* key = first + 1; key < last; ++key) {
@@ -242,7 +244,53 @@ bool SortRuns(DisplayKey* first, DisplayKey* last, std::vector<DisplayKey>& buff
 
 }  // namespace
 
-void SortForDisplay(std::vector<DisplayKey>& keys) {
+namespace {
+
+// The number whose decimal digits are the nibbles of `bcd` (at most 16), by adding
+// neighbours in pairs: digits to pairs, pairs to fours, fours to eights, eights to all.
+std::uint64_t FromPackedDecimal(std::uint64_t bcd) {
+  bcd = (bcd & 0x0F0F0F0F0F0F0F0F) + ((bcd >> 4) & 0x0F0F0F0F0F0F0F0F) * 10;
+  bcd = (bcd & 0x00FF00FF00FF00FF) + ((bcd >> 8) & 0x00FF00FF00FF00FF) * 100;
+  bcd = (bcd & 0x0000FFFF0000FFFF) + ((bcd >> 16) & 0x0000FFFF0000FFFF) * 10000;
+  return (bcd & 0xFFFFFFFF) + (bcd >> 32) * 100000000;
+}
+
+}  // namespace
+
+std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, double& m1) const {
+  // The symbols of a whole mass: blanks (the lowest rank, 1), a minus sign or not, the
+  // digits, the separator, then empty nibbles up to the twelfth.
+  constexpr DisplayKey kAllBlanks = 0x111111111111;
+  constexpr int kKeyBits = 64;
+  const DisplayKey symbols = key & ((DisplayKey{1} << kErrorShift) - 1);
+  const int blanks = std::countl_zero((symbols ^ kAllBlanks) << (kKeyBits - kErrorShift)) / 4;
+  const int used = kSymbols - std::countr_zero(symbols) / kSymbolBits;
+  const auto symbolAt = [symbols](int i) {
+    return static_cast<unsigned>(symbols >> (kSymbolBits * (kSymbols - 1 - i))) & 0xFU;
+  };
+  const bool negative = symbolAt(blanks) == rank_['-'];
+  const int first = blanks + (negative ? 1 : 0);
+  const int digits = used - 1 - first;
+  // The digits' nibbles, less the rank of '0' each, are the mass in packed decimal.
+  const DisplayKey digitBits = (symbols >> (kSymbolBits * (kSymbols - used + 1))) &
+                               ((DisplayKey{1} << (kSymbolBits * digits)) - 1);
+  const std::uint64_t magnitude = FromPackedDecimal(
+      digitBits - (kAllBlanks & ((DisplayKey{1} << (kSymbolBits * digits)) - 1)) * rank_['0']);
+  std::memset(out, ' ', 16);
+  char* p = out + blanks;
+  if (negative) {
+    *p++ = '-';
+  }
+  PutDigits(p, magnitude, static_cast<std::size_t>(digits));
+  p += digits;
+  p[0] = separator_;
+  std::memcpy(p + 1, "000", 3);
+  m1 = static_cast<double>(negative ? -static_cast<std::int64_t>(magnitude)
+                                    : static_cast<std::int64_t>(magnitude));
+  return static_cast<std::size_t>(used) + 3;
+}
+
+void SortForDisplay(DisplayKeys& keys) {
   // Rows arrive in order of M1, which for a blank m* and masses below a million is
   // already display order.
   if (std::is_sorted(keys.begin(), keys.end())) {
@@ -260,7 +308,7 @@ void SortForDisplay(std::vector<DisplayKey>& keys) {
   // the rows of an error are a few ascending runs, one a shape, which merge in linear
   // time. Where an error has many runs the keys take the general sort.
   const std::vector<std::size_t> begin = GroupByError(keys);
-  std::vector<DisplayKey> buffer;
+  DisplayKeys buffer;
   for (std::size_t error = 0; error + 1 < begin.size(); ++error) {
     if (begin[error + 1] - begin[error] > 1 &&
         !SortRuns(keys.data() + begin[error], keys.data() + begin[error + 1], buffer)) {

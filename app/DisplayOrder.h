@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CandidateSearch.h"
+#include "LargeArray.h"
 
 namespace quorvel {
 
@@ -19,6 +20,7 @@ namespace quorvel {
 // sorts before "999999.000", as '1' < '9') and negative masses ("   -12.000" before
 // "    -4.000"). The key also gives M1 back, so it is all a result list needs to keep.
 using DisplayKey = std::uint64_t;
+using DisplayKeys = LargeVector<DisplayKey>;
 
 class DisplayKeyCodec {
  public:
@@ -41,6 +43,10 @@ class DisplayKeyCodec {
   // key's M1 part with its unit digit raised.
   DisplayKey KeyOf(const Candidate& candidate, Memo& memo) const;
   double ParentMassOf(DisplayKey key) const;
+  // The M1 field of the row of `key` (the blanks and text up to the separator that the
+  // key holds, then "000"), written to `out`, which must hold 32 bytes; returns its
+  // length and sets `m1` to M1.
+  std::size_t PutParentMassField(DisplayKey key, char* out, double& m1) const;
 
   // The error's thousandths stand above this bit: key >> kErrorShift.
   static constexpr int kErrorShift = 48;
@@ -53,9 +59,10 @@ class DisplayKeyCodec {
   static constexpr int kSymbols = 12;  // the widest field, "-2147483647.", has twelve
   char separator_;
   std::array<std::uint8_t, 256> rank_{};  // 0 marks the end of the field
+  std::array<char, 16> symbol_{};         // the character of each rank
 };
 
 // Puts keys into display order.
-void SortForDisplay(std::vector<DisplayKey>& keys);
+void SortForDisplay(DisplayKeys& keys);
 
 }  // namespace quorvel

@@ -1,8 +1,11 @@
 #include "Output.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 #include "CandidateSearch.h"
 #include "Errors.h"
@@ -10,17 +13,18 @@
 namespace quorvel::cli {
 namespace {
 
-// The fields of a result row without their padding.
-std::array<std::string_view, 5> FieldsOf(std::string_view row) {
-  std::array<std::string_view, 5> fields;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::size_t tab = row.find('\t');
-    std::string_view field = row.substr(0, tab);
-    field.remove_prefix(std::min(field.find_first_not_of(' '), field.size()));
-    fields[i] = field;
-    row.remove_prefix(tab == std::string_view::npos ? row.size() : tab + 1);
+// Writes the result row `row` at `out` with its fields' padding left out and `comma`
+// between them; returns the end. The fields are numbers: they hold no blanks.
+char* PutUnpadded(std::string_view row, char* out, std::string_view comma) {
+  for (const char c : row) {
+    if (c == '\t') {
+      std::memcpy(out, comma.data(), comma.size());
+      out += comma.size();
+    } else if (c != ' ') {
+      *out++ = c;
+    }
   }
-  return fields;
+  return out;
 }
 
 std::string ShortestText(double value) {
@@ -77,18 +81,20 @@ void FlushStandardOutput() {
   }
 }
 
-void OutputBuffer::Append(std::string_view bytes) {
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBlockSize) {
-    WriteStandardOutput(buffer_);
-    buffer_.clear();
+char* TextBuffer::Room(std::size_t size) {
+  if (capacity_ - size_ < size) {
+    const std::size_t capacity = std::max(size_ + size, 2 * capacity_);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
   }
+  return data_.get() + size_;
 }
 
-void OutputBuffer::Flush() {
-  WriteStandardOutput(buffer_);
-  buffer_.clear();
-  FlushStandardOutput();
+void TextBuffer::Append(std::string_view bytes) {
+  std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  Used(bytes.size());
 }
 
 std::string JsonString(std::string_view text) {
@@ -123,94 +129,105 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
-CalculationWriter::CalculationWriter(Format format, bool batch, OutputBuffer& out)
-    : format_(format), batch_(batch), out_(out) {}
-
-void CalculationWriter::Begin() {
+void CalculationFormat::Begin(TextBuffer& out) const {
   if (format_ == Format::kCsv) {
-    out_.Append("mstar,mion,error,m1,m2,loss,mstar_pair\n");
+    out.Append("mstar,mion,error,m1,m2,loss,mstar_pair\n");
   } else if (format_ == Format::kJson) {
-    out_.Append("[");
+    out.Append("[");
   }
 }
 
-void CalculationWriter::End() {
+void CalculationFormat::End(bool none, TextBuffer& out) const {
   if (format_ == Format::kJson) {
-    out_.Append(first_ ? "]\n" : "\n]\n");
+    out.Append(none ? "]\n" : "\n]\n");
   }
 }
 
-void CalculationWriter::Write(const Calculation& calculation) {
+void CalculationFormat::AppendRows(const Calculation& calculation, bool first, std::size_t begin,
+                                   std::size_t end, TextBuffer& out) const {
   switch (format_) {
     case Format::kTab:
-      WriteTab(calculation);
+      AppendTab(calculation, begin, end, out);
       break;
     case Format::kCsv:
-      WriteCsv(calculation);
+      AppendCsv(calculation, begin, end, out);
       break;
     case Format::kJson:
-      WriteJson(calculation);
+      AppendJson(calculation, first, begin, end, out);
       break;
   }
-  first_ = false;
 }
 
-void CalculationWriter::WriteTab(const Calculation& calculation) {
-  if (calculation.rows == nullptr) {
-    return;
-  }
+void CalculationFormat::AppendTab(const Calculation& calculation, std::size_t begin,
+                                  std::size_t end, TextBuffer& out) const {
   const std::string prefix =
       batch_ ? calculation.mstarText + "\t" + calculation.mionText + "\t" : std::string();
-  char row[kCandidateRowCapacity];
-  for (std::size_t i = 0; i < calculation.rows->size(); ++i) {
-    out_.Append(prefix);
-    out_.Append(std::string_view(row, calculation.rows->PutRow(i, row)));
-    out_.Append("\r\n");
+  for (std::size_t i = begin; i < end; ++i) {
+    char* row = out.Room(prefix.size() + kCandidateRowCapacity + 2);
+    std::memcpy(row, prefix.data(), prefix.size());
+    char* p = row + prefix.size();
+    p += calculation.rows->PutRow(i, p);
+    p[0] = '\r';
+    p[1] = '\n';
+    out.Used(static_cast<std::size_t>(p + 2 - row));
   }
 }
 
-void CalculationWriter::WriteCsv(const Calculation& calculation) {
-  if (calculation.rows == nullptr) {
-    return;
+void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t begin,
+                                  std::size_t end, TextBuffer& out) const {
+  const std::string prefix =
+      ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion) + ",";
+  char padded[kCandidateRowCapacity];
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string_view row(padded, calculation.rows->PutRow(i, padded));
+    char* line = out.Room(prefix.size() + row.size() + 1);
+    std::memcpy(line, prefix.data(), prefix.size());
+    char* p = PutUnpadded(row, line + prefix.size(), ",");
+    *p++ = '\n';
+    out.Used(static_cast<std::size_t>(p - line));
   }
-  const std::string prefix = ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion);
-  char row[kCandidateRowCapacity];
-  for (std::size_t i = 0; i < calculation.rows->size(); ++i) {
-    out_.Append(prefix);
-    for (const std::string_view field :
-         FieldsOf(std::string_view(row, calculation.rows->PutRow(i, row)))) {
-      out_.Append(",");
-      out_.Append(field);
+}
+
+void CalculationFormat::AppendJson(const Calculation& calculation, bool first, std::size_t begin,
+                                   std::size_t end, TextBuffer& out) const {
+  if (begin == 0) {
+    out.Append(first ? "\n" : ",\n");
+    out.Append("{\"mstar\": " + JsonString(calculation.mstarText) +
+               ", \"mion\": " + JsonString(calculation.mionText) + ", \"rows\": [");
+  }
+  constexpr std::string_view kOpen = "\n  {\"error\": ";
+  constexpr std::string_view kNames[] = {
+      ", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "};
+  constexpr std::size_t kRoom = 1 + kOpen.size() + 4 * 16 + kCandidateRowCapacity + 1;
+  char padded[kCandidateRowCapacity];
+  for (std::size_t i = begin; i < end; ++i) {
+    const std::string_view row(padded, calculation.rows->PutRow(i, padded));
+    char* object = out.Room(kRoom);
+    char* p = object;
+    if (i != 0) {
+      *p++ = ',';
     }
-    out_.Append("\n");
-  }
-}
-
-void CalculationWriter::WriteJson(const Calculation& calculation) {
-  static constexpr std::array<std::string_view, 5> kNames = {"error", "m1", "m2", "loss",
-                                                             "mstar_pair"};
-  out_.Append(first_ ? "\n" : ",\n");
-  out_.Append("{\"mstar\": " + JsonString(calculation.mstarText) +
-              ", \"mion\": " + JsonString(calculation.mionText) + ", \"rows\": [");
-  if (calculation.rows != nullptr) {
-    char row[kCandidateRowCapacity];
-    for (std::size_t i = 0; i < calculation.rows->size(); ++i) {
-      out_.Append(i == 0 ? "\n  {" : ",\n  {");
-      const auto fields = FieldsOf(std::string_view(row, calculation.rows->PutRow(i, row)));
-      for (std::size_t f = 0; f < fields.size(); ++f) {
-        out_.Append(f == 0 ? "\"" : ", \"");
-        out_.Append(kNames[f]);
-        out_.Append("\": ");
-        out_.Append(fields[f]);
+    std::memcpy(p, kOpen.data(), kOpen.size());
+    p += kOpen.size();
+    std::size_t field = 0;
+    for (const char c : row) {
+      if (c == '\t') {
+        std::memcpy(p, kNames[field].data(), kNames[field].size());
+        p += kNames[field++].size();
+      } else if (c != ' ') {
+        *p++ = c;
       }
-      out_.Append("}");
     }
+    *p++ = '}';
+    out.Used(static_cast<std::size_t>(p - object));
   }
-  out_.Append("]");
-  if (!calculation.error.empty()) {
-    out_.Append(", \"error\": " + JsonString(calculation.error));
+  if (end == calculation.size()) {
+    out.Append("]");
+    if (!calculation.error.empty()) {
+      out.Append(", \"error\": " + JsonString(calculation.error));
+    }
+    out.Append("}");
   }
-  out_.Append("}");
 }
 
 }  // namespace quorvel::cli

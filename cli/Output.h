@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,16 +15,22 @@ namespace quorvel::cli {
 void WriteStandardOutput(std::string_view block);
 void FlushStandardOutput();
 
-// Hands bytes to standard output in large blocks (WriteStandardOutput).
-class OutputBuffer {
+// Bytes of output in the making. Unlike a string it does not clear the room it gains,
+// so that rows are written straight into it.
+class TextBuffer {
  public:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-
+  // Room for at least `size` more bytes, to be counted in by Used().
+  char* Room(std::size_t size);
+  void Used(std::size_t size) { size_ += size; }
   void Append(std::string_view bytes);
-  void Flush();  // writes what is buffered and flushes standard output
+  std::string_view View() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void Clear() { size_ = 0; }
 
  private:
-  std::string buffer_;
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // One calculation as the output shows it: the texts of m* and M+ as written (cleaned
@@ -36,9 +43,11 @@ struct Calculation {
   double mion = 0;
   const CandidateTable* rows = nullptr;  // null where the masses could not be read
   std::string error;                     // empty: none
+
+  std::size_t size() const { return rows == nullptr ? 0 : rows->size(); }
 };
 
-// Writes calculations one after another in one format:
+// The text of calculations in one format, made a stretch of rows at a time:
 //  - tab: the window's export records; in a batch each row is led by two fields, the
 //    m* and M+ texts;
 //  - csv: the header "mstar,mion,error,m1,m2,loss,mstar_pair", then one line per row,
@@ -47,23 +56,30 @@ struct Calculation {
 //  - json: an array of objects {"mstar": text, "mion": text, "rows": [{"error": 0.002,
 //    "m1": 386.000, "m2": 371.000, "loss": 15.000, "mstar_pair": 356.583}, ...]} with
 //    "error": message added for a calculation that failed.
-class CalculationWriter {
+// Every method is const: threads share one.
+class CalculationFormat {
  public:
-  CalculationWriter(Format format, bool batch, OutputBuffer& out);
+  CalculationFormat(Format format, bool batch) : format_(format), batch_(batch) {}
 
-  void Begin();
-  void Write(const Calculation& calculation);
-  void End();
+  // What stands before the first calculation, and after the last.
+  void Begin(TextBuffer& out) const;
+  void End(bool none, TextBuffer& out) const;
+  // Rows [begin, end) of `calculation`. The first stretch (begin 0) opens the
+  // calculation and the last (end its size) closes it; a calculation without rows is
+  // one stretch, from 0 to 0. `first` tells whether it is the output's first calculation.
+  void AppendRows(const Calculation& calculation, bool first, std::size_t begin, std::size_t end,
+                  TextBuffer& out) const;
 
  private:
-  void WriteTab(const Calculation& calculation);
-  void WriteCsv(const Calculation& calculation);
-  void WriteJson(const Calculation& calculation);
+  void AppendTab(const Calculation& calculation, std::size_t begin, std::size_t end,
+                 TextBuffer& out) const;
+  void AppendCsv(const Calculation& calculation, std::size_t begin, std::size_t end,
+                 TextBuffer& out) const;
+  void AppendJson(const Calculation& calculation, bool first, std::size_t begin, std::size_t end,
+                  TextBuffer& out) const;
 
   Format format_;
   bool batch_;
-  OutputBuffer& out_;
-  bool first_ = true;
 };
 
 // `text` as a JSON string, quotes included: quotes, backslashes and control characters

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -81,6 +82,43 @@ std::size_t PutSpecial(long double value, char* out) {
 }
 
 }  // namespace
+
+std::size_t DigitCount(std::uint64_t value) {
+  static constexpr std::array<std::uint64_t, 20> kPowers = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& p : powers) {
+      p = power;
+      power *= 10;
+    }
+    return powers;
+  }();
+  // 1233 / 4096 is just above log10(2): the estimate is the count, or one too few.
+  const auto estimate = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
+  return estimate + ((value | 1) >= kPowers[estimate] ? 1 : 0);
+}
+
+void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
+  static constexpr std::array<char, 200> kPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+      pairs[2 * i] = static_cast<char>('0' + i / 10);
+      pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+  }();
+  char* p = out + digits;
+  while (value >= 100) {
+    p -= 2;
+    std::memcpy(p, &kPairs[2 * (value % 100)], 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(p - 2, &kPairs[2 * value], 2);
+  } else {
+    p[-1] = static_cast<char>('0' + value);
+  }
+}
 
 std::size_t FormatFixed3FromDigits(long double value, char separator, char* out) {
   if (!std::isfinite(value)) {
@@ -188,15 +226,6 @@ bool FastThousandthsOf(Float value, std::uint64_t& thousandths) {
   return false;
 }
 
-// The count of decimal digits of `value` (1 for 0).
-int DigitCount(std::uint64_t value) {
-  int digits = 1;
-  for (std::uint64_t limit = 10; value >= limit && digits < 19; limit *= 10) {
-    ++digits;
-  }
-  return digits;
-}
-
 // Writes a field of `integer`, then the separator and the three decimals of `thousandths`,
 // right-aligned in `width` characters, with a minus sign before it if `negative`. The
 // digits are written in place: a wide copy of bytes just stored one by one would wait
@@ -206,7 +235,7 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t th
                           char separator, std::size_t width, char* out) {
   constexpr std::size_t kChunk = 16;
   static_assert(kChunk <= kFixed3Capacity);
-  const auto digits = static_cast<std::size_t>(DigitCount(integer));
+  const std::size_t digits = DigitCount(integer);
   const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
   const std::size_t blanks = length < width ? width - length : 0;
   if (width <= kChunk) {
@@ -218,7 +247,7 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t th
   if (negative) {
     *p++ = '-';
   }
-  std::to_chars(p, p + digits, integer);
+  PutDigits(p, integer, digits);
   PutDecimals(p + digits, thousandths, separator);
   return blanks + length;
 }
@@ -249,9 +278,27 @@ bool FastThousandths(double value, std::uint64_t& thousandths) {
 }
 
 std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width, char* out) {
-  const auto magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                   : static_cast<std::uint64_t>(value);
-  return PutFixedField(value < 0, magnitude, 0, separator, width, out);
+  constexpr std::size_t kChunk = 16;
+  const bool negative = value < 0;
+  const auto magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                  : static_cast<std::uint64_t>(value);
+  const std::size_t digits = DigitCount(magnitude);
+  const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
+  const std::size_t blanks = length < width ? width - length : 0;
+  if (width <= kChunk) {
+    std::memset(out, ' ', kChunk);
+  } else {
+    std::memset(out, ' ', blanks);
+  }
+  char* p = out + blanks;
+  if (negative) {
+    *p++ = '-';
+  }
+  PutDigits(p, magnitude, digits);
+  p += digits;
+  p[0] = separator;
+  std::memcpy(p + 1, "000", kDecimals);
+  return blanks + length;
 }
 
 std::size_t FormatFixed3(long double value, char separator, char* out) {

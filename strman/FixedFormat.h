@@ -46,6 +46,12 @@ std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t
 bool FastThousandths(long double value, std::uint64_t& thousandths);
 bool FastThousandths(double value, std::uint64_t& thousandths);
 
+// The count of decimal digits of `value` (1 for 0), and those digits written to `out`:
+// std::to_chars's text, in a few steps a pair of digits. Result rows hold millions of
+// whole numbers, and the library's general conversion takes several times as many.
+std::size_t DigitCount(std::uint64_t value);
+void PutDigits(char* out, std::uint64_t value, std::size_t digits);
+
 // The same text, always made from the C++ library's correctly rounded 18-digit
 // decimal form. FormatFixed3 takes a shorter way wherever the rounding cannot be in
 // doubt and gives exactly this text; this is the reference it is tested against.

@@ -98,12 +98,12 @@ TEST(SortForDisplay, GivesAscendingKeysForAnyArrival) {
   std::mt19937_64 random(3);
   for (const std::size_t runs : {1, 2, 3, 16, 17, 5000}) {
     for (const std::size_t size : {600, 100000}) {
-      std::vector<DisplayKey> keys(size);
+      DisplayKeys keys(size);
       for (DisplayKey& key : keys) {
         key = (random() % 71) << DisplayKeyCodec::kErrorShift | (random() >> 20);
       }
       // Within each error, `runs` ascending stretches.
-      std::vector<DisplayKey> arrival = keys;
+      DisplayKeys arrival = keys;
       std::sort(arrival.begin(), arrival.end(), [](DisplayKey a, DisplayKey b) {
         return (a & 0xFFFFFFFFFFFF) < (b & 0xFFFFFFFFFFFF);
       });

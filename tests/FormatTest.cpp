@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -139,6 +140,26 @@ TEST(FormatFixed3, AgreesWithTheLibraryDigits) {
     }
     check(near);
     check(static_cast<double>(near));
+  }
+}
+
+// The digit writer gives the library's digits.
+TEST(PutDigits, IsTheLibrarysText) {
+  std::mt19937_64 random(5);
+  std::vector<std::uint64_t> values = {0, 9, 10, 99, 100, 101, 999999, 1000000, UINT64_MAX};
+  for (std::uint64_t power = 1; power <= UINT64_MAX / 10; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1});
+  }
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back(random() >> (random() % 64));
+  }
+  for (const std::uint64_t value : values) {
+    char library[24];
+    const std::string expected(library, std::to_chars(library, library + 24, value).ptr);
+    char digits[24];
+    ASSERT_EQ(DigitCount(value), expected.size()) << value;
+    PutDigits(digits, value, expected.size());
+    ASSERT_EQ(std::string(digits, expected.size()), expected);
   }
 }
 

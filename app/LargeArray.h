@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace quorvel {
+
+// Memory for large arrays in huge pages where the system has them. Every page of memory
+// is mapped in by a page fault when it is first written; a result list of ten million
+// rows fills 20,000 small pages but only 40 huge ones, and on a virtual machine a fault
+// can cost more than making a thousand rows. Small arrays come from the usual heap.
+void* AllocateLarge(std::size_t bytes);
+void FreeLarge(void* memory, std::size_t bytes);
+
+template <typename T>
+struct LargeArrayAllocator {
+  using value_type = T;
+
+  LargeArrayAllocator() = default;
+  template <typename U>
+  explicit LargeArrayAllocator(const LargeArrayAllocator<U>& /*other*/) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* memory, std::size_t n) { FreeLarge(memory, n * sizeof(T)); }
+
+  friend bool operator==(const LargeArrayAllocator& /*a*/, const LargeArrayAllocator& /*b*/) {
+    return true;
+  }
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargeArrayAllocator<T>>;
+
+}  // namespace quorvel

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvel::cli {
+
+// The worker threads worth starting for work that keeps a core busy: one a core.
+inline std::size_t WorkerCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores == 0 ? 1 : cores;
+}
+
+// Makes the pieces of an output on `workers` threads and hands them on in order. `fill`
+// sets up the next piece and returns false when there is none; `emit` passes a made
+// piece on. Both run on the calling thread, in the order of the pieces; `make` runs on a
+// worker, for several pieces at once. A piece is a Job reused from a few kept in a ring,
+// so that what it holds keeps its capacity. An exception from `make` is thrown here when
+// its piece's turn to be emitted comes, after every piece before it was emitted; one
+// from `fill` or `emit` is thrown on at once. Either way the workers are stopped first.
+// With no workers every piece is made on the calling thread.
+template <typename Job>
+void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
+                const std::function<void(Job&)>& make, const std::function<void(Job&)>& emit) {
+  if (workers == 0) {
+    Job job;
+    while (fill(job)) {
+      make(job);
+      emit(job);
+    }
+    return;
+  }
+
+  struct Slot {
+    Job job;
+    bool made = false;
+    std::exception_ptr error;
+  };
+  std::vector<Slot> slots(2 * workers);
+  std::mutex mutex;
+  std::condition_variable filledOne;  // a piece waits to be made, or the work ends
+  std::condition_variable madeOne;
+  std::size_t filled = 0;  // pieces set up so far
+  std::size_t taken = 0;   // pieces a worker has begun
+  bool stopping = false;
+
+  const auto work = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      filledOne.wait(lock, [&] { return stopping || taken < filled; });
+      if (stopping) {
+        return;
+      }
+      Slot& slot = slots[taken++ % slots.size()];
+      lock.unlock();
+      try {
+        make(slot.job);
+      } catch (...) {
+        slot.error = std::current_exception();
+      }
+      lock.lock();
+      slot.made = true;
+      madeOne.notify_one();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  // Stops and joins the workers however the loop below is left.
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    std::condition_variable& filledOne;
+    bool& stopping;
+    ~Joiner() {
+      {
+        const std::lock_guard lock(mutex);
+        stopping = true;
+      }
+      filledOne.notify_all();
+      for (std::thread& thread : threads) {
+        thread.join();
+      }
+    }
+  } joiner{threads, mutex, filledOne, stopping};
+  for (std::size_t i = 0; i < workers; ++i) {
+    threads.emplace_back(work);
+  }
+
+  bool more = true;
+  for (std::size_t emitted = 0;; ++emitted) {
+    // A slot is free once its piece was emitted; only this thread fills and emits.
+    while (more && filled - emitted < slots.size()) {
+      Slot& slot = slots[filled % slots.size()];
+      slot.made = false;
+      slot.error = nullptr;
+      more = fill(slot.job);
+      if (more) {
+        const std::lock_guard lock(mutex);
+        ++filled;
+        filledOne.notify_one();
+      }
+    }
+    if (emitted == filled) {
+      return;
+    }
+    Slot& slot = slots[emitted % slots.size()];
+    {
+      std::unique_lock lock(mutex);
+      madeOne.wait(lock, [&slot] { return slot.made; });
+    }
+    if (slot.error) {
+      std::rethrow_exception(slot.error);
+    }
+    emit(slot.job);
+  }
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,235 @@
+#include "Run.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "BatchInput.h"
+#include "CandidateTable.h"
+#include "ErrorMessage.h"
+#include "Errors.h"
+#include "FieldNumber.h"
+#include "Output.h"
+#include "Pipeline.h"
+
+namespace quorvel::cli {
+namespace {
+
+// Rows made as one piece of output: about a megabyte of text.
+constexpr std::size_t kRowsPerPiece = 16384;
+
+void Report(std::string_view message) {
+  // The message is written whole, whatever bytes it holds.
+  const std::string line = "quorvel-calc: " + DisplayMessage(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// One calculation: its rows in `table`, or its message in `error`.
+Calculation Calculate(const std::string& mstarText, const std::string& mionText, double tolerance,
+                      NumberSeparators separators, CandidateTable& table) {
+  Calculation calculation;
+  calculation.mstarText = CleanedFieldText(mstarText, separators);
+  calculation.mionText = CleanedFieldText(mionText, separators);
+  try {
+    calculation.mstar = FloatFromFieldText(mstarText, separators);
+    calculation.mion = FloatFromFieldText(mionText, separators);
+  } catch (const Error& error) {
+    calculation.error = std::string(error.Message());
+    return calculation;
+  }
+  try {
+    CandidateTable::Calculate(calculation.mstar, calculation.mion, table, tolerance);
+    calculation.rows = &table;
+  } catch (const FloatingPointError& fault) {
+    calculation.rows = &table;  // the rows found before the fault
+    calculation.error = std::string(fault.Message());
+  } catch (const Error& error) {
+    calculation.error = std::string(error.Message());
+  }
+  return calculation;
+}
+
+// Writes the rows of one calculation, made a piece at a time on every core.
+void WriteRows(const CalculationFormat& format, const Calculation& calculation, bool first) {
+  struct Piece {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    TextBuffer text;
+  };
+  const std::size_t rows = calculation.size();
+  std::size_t next = 0;
+  bool opened = false;
+  const std::function<bool(Piece&)> fill = [&](Piece& piece) {
+    if (opened && next == rows) {
+      return false;
+    }
+    opened = true;
+    piece.begin = next;
+    piece.end = next = std::min(rows, next + kRowsPerPiece);
+    return true;
+  };
+  const std::function<void(Piece&)> make = [&](Piece& piece) {
+    piece.text.Clear();
+    format.AppendRows(calculation, first, piece.begin, piece.end, piece.text);
+  };
+  const std::function<void(Piece&)> emit = [](Piece& piece) {
+    WriteStandardOutput(piece.text.View());
+  };
+  RunInOrder<Piece>(rows > kRowsPerPiece ? WorkerCount() : 0, fill, make, emit);
+}
+
+void Write(const std::function<void(TextBuffer&)>& make) {
+  TextBuffer text;
+  make(text);
+  WriteStandardOutput(text.View());
+}
+
+// A stretch of a batch: its lines, and what they gave.
+struct Stretch {
+  std::vector<BatchLine> lines;
+  std::size_t count = 0;       // lines in use
+  std::size_t firstIndex = 0;  // the calculation number of the first
+  // What the lines gave: the text of each in turn, with its end in `text` and its
+  // message. A line left to the emitting thread (too long a calculation, or too much
+  // text already) has no text yet.
+  struct Result {
+    std::size_t end = 0;
+    std::string error;
+    bool deferred = false;
+  };
+  std::vector<Result> results;
+  TextBuffer text;
+  CandidateTable table;
+};
+
+}  // namespace
+
+int RunSingle(const Options& options, NumberSeparators separators) {
+  try {
+    const CalculationFormat format(options.format, false);
+    CandidateTable table;
+    const Calculation calculation =
+        Calculate(options.mstar, options.mion, options.tolerance, separators, table);
+    // The window's format has no frame around the rows: a calculation that could not
+    // run writes nothing.
+    const bool framed = options.format != Format::kTab;
+    if (framed || calculation.rows != nullptr) {
+      Write([&](TextBuffer& out) { format.Begin(out); });
+      WriteRows(format, calculation, true);
+      Write([&](TextBuffer& out) { format.End(false, out); });
+    }
+    FlushStandardOutput();
+    if (!calculation.error.empty()) {
+      Report(calculation.error);
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    return 1;
+  }
+  return 0;
+}
+
+int RunBatch(const Options& options, NumberSeparators separators) {
+  std::FILE* file = options.batchFile == "-" ? stdin : std::fopen(options.batchFile.c_str(), "rb");
+  if (file == nullptr) {
+    Report("Cannot open file " + options.batchFile);
+    return 1;
+  }
+  // Lines a stretch holds, and the text past which its lines are left to the emitting
+  // thread: a few megabytes a stretch, however long the batch.
+  constexpr std::size_t kLinesPerStretch = 256;
+  constexpr std::size_t kTextPerStretch = std::size_t{4} << 20;
+  // Calculations of more parent masses than this are made and written by the emitting
+  // thread a piece at a time, so that a stretch never holds more than one.
+  constexpr std::int64_t kLongSpan = 100000;
+
+  const CalculationFormat format(options.format, true);
+  int status = 0;
+  std::size_t calculations = 0;
+  const auto reportLine = [&status](const BatchLine& line, const std::string& error) {
+    // What is already written comes first, so the two streams tell the same story.
+    FlushStandardOutput();
+    Report("line " + std::to_string(line.number) + ": " + error);
+    status = 1;
+  };
+  try {
+    Write([&](TextBuffer& out) { format.Begin(out); });
+    BatchInput input(file, options.skipHeader);
+    const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
+      stretch.lines.resize(kLinesPerStretch);
+      stretch.count = 0;
+      stretch.firstIndex = calculations;
+      while (stretch.count < kLinesPerStretch && input.Next(stretch.lines[stretch.count])) {
+        ++stretch.count;
+      }
+      calculations += stretch.count;
+      return stretch.count != 0;
+    };
+    const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
+      stretch.text.Clear();
+      stretch.results.assign(stretch.count, {});
+      for (std::size_t i = 0; i < stretch.count; ++i) {
+        const BatchLine& line = stretch.lines[i];
+        Stretch::Result& result = stretch.results[i];
+        Calculation calculation;
+        if (!line.problem.empty()) {
+          calculation.error = line.problem;
+        } else if (stretch.text.size() >= kTextPerStretch) {
+          result.deferred = true;
+        } else {
+          try {
+            const double mstar = FloatFromFieldText(line.mstar, separators);
+            const double mion = FloatFromFieldText(line.mion, separators);
+            result.deferred = SpanOf(mstar, mion).count() > kLongSpan;
+          } catch (const Error&) {
+            // Calculate reports it.
+          }
+          if (!result.deferred) {
+            calculation =
+                Calculate(line.mstar, line.mion, options.tolerance, separators, stretch.table);
+          }
+        }
+        if (!result.deferred) {
+          format.AppendRows(calculation, stretch.firstIndex + i == 0, 0, calculation.size(),
+                            stretch.text);
+          result.error = std::move(calculation.error);
+        }
+        result.end = stretch.text.size();
+      }
+    };
+    const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
+      std::size_t written = 0;
+      for (std::size_t i = 0; i < stretch.count; ++i) {
+        const BatchLine& line = stretch.lines[i];
+        Stretch::Result& result = stretch.results[i];
+        WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
+        written = result.end;
+        if (result.deferred) {
+          const Calculation calculation =
+              Calculate(line.mstar, line.mion, options.tolerance, separators, stretch.table);
+          WriteRows(format, calculation, stretch.firstIndex + i == 0);
+          result.error = calculation.error;
+        }
+        if (!result.error.empty()) {
+          reportLine(line, result.error);
+        }
+      }
+    };
+    RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
+    Write([&](TextBuffer& out) { format.End(calculations == 0, out); });
+    FlushStandardOutput();
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    status = 1;
+  }
+  if (file != stdin) {
+    std::fclose(file);
+  }
+  return status;
+}
+
+}  // namespace quorvel::cli
