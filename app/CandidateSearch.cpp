@@ -193,29 +193,8 @@ std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
   return static_cast<std::size_t>(end - out) - 1;  // no TAB after the last field
 }
 
-std::size_t PutAcceptedRow(char* out, const Candidate& c, std::uint64_t errorThousandths,
-                           std::size_t m1Length, char separator) {
-  constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
-  // The error field "     0.ddd": an error is at most 0.5.
-  std::memset(out, ' ', kWidth);
-  out[5] = '0';
-  out[6] = separator;
-  out[7] = static_cast<char>('0' + errorThousandths / 100);
-  out[8] = static_cast<char>('0' + errorThousandths / 10 % 10);
-  out[9] = static_cast<char>('0' + errorThousandths % 10);
-  out[10] = '\t';
-  char* end = out + kWidth + 1 + m1Length;
-  *end++ = '\t';
-  // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
-  // difference of two of them is exact, and the same as the integers'.
-  const auto m1 = static_cast<std::int64_t>(c.m1);
-  const auto m2 = static_cast<std::int64_t>(c.m2);
-  for (const std::int64_t whole : {m2, m1 - m2}) {
-    end += PutWholeField(whole, separator, kWidth, end);
-    *end++ = '\t';
-  }
-  end += StringManager.PutNumberField(end, ExtendedFieldsOf(c).apparent, separator);
-  return static_cast<std::size_t>(end - out);
+long double ApparentMassOf(const Candidate& candidate) {
+  return ExtendedFieldsOf(candidate).apparent;
 }
 
 std::string CandidateRow(const Candidate& candidate, char separator) {

@@ -71,11 +71,8 @@ std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
 inline constexpr std::size_t kCandidateRowCapacity = std::size_t{5} * 49;
 std::size_t PutCandidateRow(char* out, const Candidate& candidate, char decimalSeparator);
 
-// PutCandidateRow for a row the search accepted, whose error field's thousandths and M1
-// field are known (its display key holds them; the M1 field is at `out` + 11 already,
-// `m1Length` bytes long): the same bytes, made without formatting the error and the
-// whole numbers as fractions.
-std::size_t PutAcceptedRow(char* out, const Candidate& candidate, std::uint64_t errorThousandths,
-                           std::size_t m1Length, char decimalSeparator);
+// The row's M2 * M2 / M1 in extended precision from the stored doubles, as its last
+// field shows it.
+long double ApparentMassOf(const Candidate& candidate);
 
 }  // namespace quorvel

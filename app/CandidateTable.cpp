@@ -2,24 +2,18 @@
 
 #include "Errors.h"
 #include "RegionalSettings.h"
-#include "StrMan.h"
+#include "RowMaker.h"
 
 namespace quorvel {
 
 std::size_t CandidateTable::PutRow(std::size_t index, char* out) const {
-  // The M1 field comes out of the key, and M1 with it, after the error field and its TAB.
-  constexpr std::size_t kM1Field = TStringManager::kNumberFieldWidth + 1;
-  const DisplayKey key = keys_[index];
-  double m1 = 0;
-  const std::size_t m1Length = codec_.PutParentMassField(key, out + kM1Field, m1);
-  const Candidate candidate = Evaluate(mstar_, m1);
-  return PutAcceptedRow(out, candidate, key >> DisplayKeyCodec::kErrorShift, m1Length,
-                        codec_.separator());
+  return RowMaker(*this).Put(index, out);
 }
 
 void CandidateTable::WriteRecords(RecordWriter& writer) const {
+  RowMaker rows(*this);
   for (std::size_t i = 0; i < size(); ++i) {
-    writer.End(PutRow(i, writer.Begin(kCandidateRowCapacity)));
+    writer.End(rows.Put(i, writer.Begin(kCandidateRowCapacity)));
   }
 }
 

@@ -19,9 +19,12 @@ class CandidateTable {
 
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
+  double mstar() const { return mstar_; }
+  const DisplayKeyCodec& codec() const { return codec_; }
+  DisplayKey Key(std::size_t index) const { return keys_[index]; }
   std::string Row(std::size_t index) const;
   // Row(index) written to `out`, which must hold kCandidateRowCapacity bytes; returns
-  // its length.
+  // its length. Rows one after another are made faster by a RowMaker.
   std::size_t PutRow(std::size_t index, char* out) const;
   // Hands every row to `writer` as a record, top to bottom, made on the fly.
   void WriteRecords(RecordWriter& writer) const;

@@ -1,5 +1,9 @@
 #include "Output.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,6 +13,7 @@
 
 #include "CandidateSearch.h"
 #include "Errors.h"
+#include "RowMaker.h"
 
 namespace quorvel::cli {
 namespace {
@@ -70,6 +75,16 @@ std::size_t Utf8Length(std::string_view text) {
 }  // namespace
 
 void WriteStandardOutput(std::string_view block) {
+  // A pipe takes a megabyte at a time instead of the 64 kB it starts with: a tenth of the
+  // waits for the reader to make room. Only advice; a pipe that keeps its size works too.
+  static const bool widened = [] {
+    struct stat out {};
+    if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISFIFO(out.st_mode)) {
+      ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    }
+    return true;
+  }();
+  static_cast<void>(widened);
   if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) {
     throw Error("Stream write error");
   }
@@ -160,13 +175,17 @@ void CalculationFormat::AppendRows(const Calculation& calculation, bool first, s
 
 void CalculationFormat::AppendTab(const Calculation& calculation, std::size_t begin,
                                   std::size_t end, TextBuffer& out) const {
+  if (begin == end) {
+    return;
+  }
   const std::string prefix =
       batch_ ? calculation.mstarText + "\t" + calculation.mionText + "\t" : std::string();
+  RowMaker rows(*calculation.rows);
   for (std::size_t i = begin; i < end; ++i) {
     char* row = out.Room(prefix.size() + kCandidateRowCapacity + 2);
     std::memcpy(row, prefix.data(), prefix.size());
     char* p = row + prefix.size();
-    p += calculation.rows->PutRow(i, p);
+    p += rows.Put(i, p);
     p[0] = '\r';
     p[1] = '\n';
     out.Used(static_cast<std::size_t>(p + 2 - row));
@@ -175,11 +194,15 @@ void CalculationFormat::AppendTab(const Calculation& calculation, std::size_t be
 
 void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t begin,
                                   std::size_t end, TextBuffer& out) const {
+  if (begin == end) {
+    return;
+  }
   const std::string prefix =
       ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion) + ",";
   char padded[kCandidateRowCapacity];
+  RowMaker rows(*calculation.rows);
   for (std::size_t i = begin; i < end; ++i) {
-    const std::string_view row(padded, calculation.rows->PutRow(i, padded));
+    const std::string_view row(padded, rows.Put(i, padded));
     char* line = out.Room(prefix.size() + row.size() + 1);
     std::memcpy(line, prefix.data(), prefix.size());
     char* p = PutUnpadded(row, line + prefix.size(), ",");
@@ -199,27 +222,30 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
   constexpr std::string_view kNames[] = {
       ", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "};
   constexpr std::size_t kRoom = 1 + kOpen.size() + 4 * 16 + kCandidateRowCapacity + 1;
-  char padded[kCandidateRowCapacity];
-  for (std::size_t i = begin; i < end; ++i) {
-    const std::string_view row(padded, calculation.rows->PutRow(i, padded));
-    char* object = out.Room(kRoom);
-    char* p = object;
-    if (i != 0) {
-      *p++ = ',';
-    }
-    std::memcpy(p, kOpen.data(), kOpen.size());
-    p += kOpen.size();
-    std::size_t field = 0;
-    for (const char c : row) {
-      if (c == '\t') {
-        std::memcpy(p, kNames[field].data(), kNames[field].size());
-        p += kNames[field++].size();
-      } else if (c != ' ') {
-        *p++ = c;
+  if (begin < end) {
+    char padded[kCandidateRowCapacity];
+    RowMaker rows(*calculation.rows);
+    for (std::size_t i = begin; i < end; ++i) {
+      const std::string_view row(padded, rows.Put(i, padded));
+      char* object = out.Room(kRoom);
+      char* p = object;
+      if (i != 0) {
+        *p++ = ',';
       }
+      std::memcpy(p, kOpen.data(), kOpen.size());
+      p += kOpen.size();
+      std::size_t field = 0;
+      for (const char c : row) {
+        if (c == '\t') {
+          std::memcpy(p, kNames[field].data(), kNames[field].size());
+          p += kNames[field++].size();
+        } else if (c != ' ') {
+          *p++ = c;
+        }
+      }
+      *p++ = '}';
+      out.Used(static_cast<std::size_t>(p - object));
     }
-    *p++ = '}';
-    out.Used(static_cast<std::size_t>(p - object));
   }
   if (end == calculation.size()) {
     out.Append("]");

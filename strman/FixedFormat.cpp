@@ -109,9 +109,10 @@ void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
   }();
   char* p = out + digits;
   while (value >= 100) {
+    const std::uint64_t rest = value / 100;
     p -= 2;
-    std::memcpy(p, &kPairs[2 * (value % 100)], 2);
-    value /= 100;
+    std::memcpy(p, &kPairs[2 * (value - rest * 100)], 2);
+    value = rest;
   }
   if (value >= 10) {
     std::memcpy(p - 2, &kPairs[2 * value], 2);

@@ -1,0 +1,107 @@
+#include "RowMaker.h"
+
+#include <bit>
+#include <cstring>
+
+#include "CandidateTable.h"
+#include "FixedFormat.h"
+#include "StrMan.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
+
+// The unit digit of a whole field that ends at `end`: the one before ".000".
+constexpr std::size_t kUnitFromEnd = 5;
+
+unsigned DigitAt(const char* row, std::size_t at) {
+  return static_cast<unsigned>(row[at] - '0');
+}
+
+}  // namespace
+
+RowMaker::RowMaker(const CandidateTable& table)
+    : table_(table), mstar_(table.mstar()), separator_(table.codec().separator()) {}
+
+std::size_t RowMaker::Put(std::size_t index, char* out) {
+  const DisplayKey key = table_.Key(index);
+  bool followed = false;
+  if (made_ && m1_ >= 0 && key > key_) {
+    const DisplayKey difference = key - key_;
+    const DisplayKey step = difference >> keyUnitShift_;
+    followed = (difference & ((DisplayKey{1} << keyUnitShift_) - 1)) == 0 &&
+               step <= 9 - DigitAt(row_, m1Unit_) && Follow(key, static_cast<std::int64_t>(step));
+  }
+  if (!followed) {
+    Make(key);
+  }
+  std::memcpy(out, row_, length_);
+  return length_;
+}
+
+void RowMaker::Make(DisplayKey key) {
+  const std::uint64_t thousandths = key >> DisplayKeyCodec::kErrorShift;
+  // The error field "     0.ddd": an error is at most 0.5.
+  std::memset(row_, ' ', kWidth);
+  row_[5] = '0';
+  row_[6] = separator_;
+  row_[7] = static_cast<char>('0' + thousandths / 100);
+  row_[8] = static_cast<char>('0' + thousandths / 10 % 10);
+  row_[9] = static_cast<char>('0' + thousandths % 10);
+  row_[kWidth] = '\t';
+  char* p = row_ + kWidth + 1;
+  double m1 = 0;
+  p += table_.codec().PutParentMassField(key, p, m1);
+  m1Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
+  *p++ = '\t';
+  // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
+  // difference of two of them is exact, and the same as the integers'.
+  const Candidate candidate = Evaluate(mstar_, m1);
+  m1_ = static_cast<std::int64_t>(m1);
+  m2_ = static_cast<std::int64_t>(candidate.m2);
+  loss_ = m1_ - m2_;
+  p += PutWholeField(m2_, separator_, kWidth, p);
+  m2Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
+  *p++ = '\t';
+  p += PutWholeField(loss_, separator_, kWidth, p);
+  lossUnit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
+  *p++ = '\t';
+  apparentStart_ = static_cast<std::size_t>(p - row_);
+  apparent_ = ApparentMassOf(candidate);
+  p += StringManager.PutNumberField(p, apparent_, separator_);
+  length_ = static_cast<std::size_t>(p - row_);
+  // The key's unit digit of M1 is the symbol before its separator, the last one used.
+  const int unused = std::countr_zero(key) / 4;
+  keyUnitShift_ = 4 * (unused + 1);
+  key_ = key;
+  made_ = true;
+}
+
+bool RowMaker::Follow(DisplayKey key, std::int64_t step) {
+  const std::int64_t m1 = m1_ + step;
+  const Candidate candidate = Evaluate(mstar_, static_cast<double>(m1));
+  const auto m2 = static_cast<std::int64_t>(candidate.m2);
+  const std::int64_t m2Step = m2 - m2_;
+  const std::int64_t lossStep = step - m2Step;
+  if (m2Step < 0 || m2Step > 9 - DigitAt(row_, m2Unit_) || loss_ < 0 || lossStep < 0 ||
+      lossStep > 9 - DigitAt(row_, lossUnit_)) {
+    return false;
+  }
+  row_[m1Unit_] = static_cast<char>(row_[m1Unit_] + step);
+  row_[m2Unit_] = static_cast<char>(row_[m2Unit_] + m2Step);
+  row_[lossUnit_] = static_cast<char>(row_[lossUnit_] + lossStep);
+  const long double apparent = ApparentMassOf(candidate);
+  if (apparent != apparent_) {
+    apparent_ = apparent;
+    length_ =
+        apparentStart_ + StringManager.PutNumberField(row_ + apparentStart_, apparent, separator_);
+  }
+  m1_ = m1;
+  m2_ = m2;
+  loss_ += lossStep;
+  key_ = key;
+  return true;
+}
+
+}  // namespace quorvel

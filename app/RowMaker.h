@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CandidateSearch.h"
+#include "DisplayOrder.h"
+
+namespace quorvel {
+
+class CandidateTable;
+
+// Makes the text of a table's rows from their display keys, one row after another. A
+// row is PutCandidateRow's text of the search's candidate for the key, but made from what
+// the row is: the error field and the M1 field come out of the key, M2 and M1 - M2 are
+// whole numbers, and only M2 * M2 / M1 is formatted as a fraction. Where a row is the row
+// before with some whole numbers raised by less than what takes their unit digit past 9
+// (as going down a list of consecutive masses), its text is that row's with those digits
+// changed.
+class RowMaker {
+ public:
+  explicit RowMaker(const CandidateTable& table);
+
+  // The row of `index` written to `out`, which must hold kCandidateRowCapacity bytes;
+  // returns its length.
+  std::size_t Put(std::size_t index, char* out);
+
+ private:
+  // Makes the row afresh into row_.
+  void Make(DisplayKey key);
+  // Takes the row before with M1 raised by `step` (a key's unit digit) if the other fields
+  // allow it; returns false, changing nothing, if they do not.
+  bool Follow(DisplayKey key, std::int64_t step);
+
+  const CandidateTable& table_;
+  double mstar_;
+  char separator_;
+  // The last row made, its values and where their unit digits stand.
+  bool made_ = false;
+  DisplayKey key_ = 0;
+  std::int64_t m1_ = 0;
+  std::int64_t m2_ = 0;
+  std::int64_t loss_ = 0;
+  long double apparent_ = 0;
+  std::size_t m1Unit_ = 0;
+  std::size_t m2Unit_ = 0;
+  std::size_t lossUnit_ = 0;
+  std::size_t apparentStart_ = 0;
+  std::size_t length_ = 0;
+  int keyUnitShift_ = 0;
+  char row_[kCandidateRowCapacity + 64];
+};
+
+}  // namespace quorvel
