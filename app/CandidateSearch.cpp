@@ -193,6 +193,25 @@ std::size_t PutCandidateRow(char* out, const Candidate& c, char separator) {
   return static_cast<std::size_t>(end - out) - 1;  // no TAB after the last field
 }
 
+std::string CandidateRowFromDigits(const Candidate& c, char separator) {
+  const ExtendedFields extended = ExtendedFieldsOf(c);
+  std::string row;
+  for (const long double value :
+       {static_cast<long double>(c.error), static_cast<long double>(c.m1),
+        static_cast<long double>(c.m2), extended.loss, extended.apparent}) {
+    char text[kFixed3Capacity];
+    const std::size_t length = FormatFixed3FromDigits(value, separator, text);
+    if (!row.empty()) {
+      row += '\t';
+    }
+    row.append(
+        length < TStringManager::kNumberFieldWidth ? TStringManager::kNumberFieldWidth - length : 0,
+        ' ');
+    row.append(text, length);
+  }
+  return row;
+}
+
 long double ApparentMassOf(const Candidate& candidate) {
   return ExtendedFieldsOf(candidate).apparent;
 }

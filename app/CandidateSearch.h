@@ -71,6 +71,10 @@ std::string CandidateRow(const Candidate& candidate, char decimalSeparator);
 inline constexpr std::size_t kCandidateRowCapacity = std::size_t{5} * 49;
 std::size_t PutCandidateRow(char* out, const Candidate& candidate, char decimalSeparator);
 
+// The same row with every field made from the C++ library's 18-digit decimal form
+// (FormatFixed3FromDigits) and padded: the reference the rows are tested against.
+std::string CandidateRowFromDigits(const Candidate& candidate, char decimalSeparator);
+
 // The row's M2 * M2 / M1 in extended precision from the stored doubles, as its last
 // field shows it.
 long double ApparentMassOf(const Candidate& candidate);

@@ -1,7 +1,8 @@
 // Fuzz target: the candidate search and its table. For any pair of masses the search
 // either lists rows or raises one of its documented errors; the rows stand in strictly
 // ascending byte order, and each one is the row of a parent mass of the span that
-// really lies within the tolerance. Messages name their masses whole.
+// really lies within the tolerance, its fields the library's digits, whether it is made
+// alone or after the row before it. Messages name their masses whole.
 //
 // Input: the text of m*, a TAB, the text of M+ (read as a field reads them, with "."
 // as decimal separator), optionally followed by a second TAB and one byte choosing
@@ -21,6 +22,7 @@
 #include "FieldNumber.h"
 #include "FuzzCheck.h"
 #include "RegionalSettings.h"
+#include "RowMaker.h"
 
 namespace {
 
@@ -119,8 +121,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<double> listed;
   std::string previous;
+  quorvel::RowMaker rows(table);
   for (std::size_t i = 0; i < table.size(); ++i) {
     const std::string row = table.Row(i);
+    // Made one after another, from the row before where it can be, it is the same.
+    char made[quorvel::kCandidateRowCapacity];
+    QUORVEL_FUZZ_CHECK(std::string(made, rows.Put(i, made)) == row);
     QUORVEL_FUZZ_CHECK(i == 0 || previous < row);
     previous = row;
     const std::size_t m1Field = row.find('\t') + 1;
@@ -128,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORVEL_FUZZ_CHECK(m1 >= static_cast<double>(span.first) &&
                        m1 <= static_cast<double>(span.last) && m1 == std::trunc(m1));
     QUORVEL_FUZZ_CHECK(Matches(mstar, m1));
-    QUORVEL_FUZZ_CHECK(row == quorvel::CandidateRow(quorvel::Evaluate(mstar, m1), separator));
+    QUORVEL_FUZZ_CHECK(row ==
+                       quorvel::CandidateRowFromDigits(quorvel::Evaluate(mstar, m1), separator));
     listed.push_back(m1);
   }
   if (!faulted) {
