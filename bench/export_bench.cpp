@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
       listOwn);
   std::printf(
       "cat of the same file into the same directory, median of 3: %.2f s (export at %.2f of its "
-      "speed, goal 0.5); cat then fsync: %.2f s (export at %.2f of its speed)\n",
-      cat, cat / exportSeconds, catSync, catSync / exportSeconds);
+      "speed); cat then fsync: %.2f s (export at %.2f of its speed, goal at least 0.5: %s)\n",
+      cat, cat / exportSeconds, catSync, catSync / exportSeconds,
+      catSync / exportSeconds >= 0.5 ? "met" : "NOT MET");
   return 0;
 }

@@ -89,10 +89,12 @@ int main(int argc, char** argv) {
   form.MSEdit->setText(QString());
   form.M_ionEdit->setText(QStringLiteral("9999998"));
   const double big = ClickToPaint(form, watch);
+  const double peak = PeakMegabytes();
   std::printf(
-      "blank m*, M+ 9999998: %zu rows, click to first painted rows %.0f ms (goal 2000 ms), "
-      "peak %.0f MB (goal 500 MB)\n",
-      form.ListBox->Count(), big, PeakMegabytes());
+      "blank m*, M+ 9999998: %zu rows, click to first painted rows %.0f ms (goal at most 700 ms: "
+      "%s), peak %.0f MB (goal at most 221 MB: %s)\n",
+      form.ListBox->Count(), big, big <= 700 ? "met" : "NOT MET", peak,
+      peak <= 221 ? "met" : "NOT MET");
   form.ListBox->setFocus();
   const double toEnd = KeyToPaint(form, watch, Qt::Key_End);
   const double toTop = KeyToPaint(form, watch, Qt::Key_Home);

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Times quorvel-calc against the numpy script a user would write instead, side by side
-# in one run, and prints the ratios; then the peak memory and the growth of time with
-# the span up to the largest input the search admits.
+# quorvel-calc's speed and memory, each goal a ratio measured side by side in one run:
+#  - ten million rows through a pipe against cat of the same bytes, from a file in the
+#    page cache, through the same pipe (goal: at most 2 times cat's time);
+#  - against the numpy script a user would write instead (goal: at least 30 times faster);
+#  - peak memory at ten million rows (goal: at most 155 MB);
+#  - the outputs compared, as files, with the reference rows made the slow way.
 # usage: bench/run.sh [BUILD_DIR]   (`make bench` builds the release preset and runs it)
 set -euo pipefail
 build=${1:-build/release}
 calc=$(realpath "$build/quorvel-calc")
+reference=$(realpath "$build/bench/reference_rows")
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3  # Debian's, with python3-numpy
 runs=${RUNS:-5}
@@ -16,8 +20,32 @@ trap 'rm -rf "$tmp"' EXIT
 mean() {  # mean NAME JSON: the mean time of the named command, in seconds
   "$py" -c 'import json,sys; r=json.load(open(sys.argv[2]))["results"]; print(next(x["mean"] for x in r if x["command"]==sys.argv[1]))' "$1" "$2"
 }
+verdict() {  # verdict RATIO OP GOAL: "met" or "NOT MET"
+  "$py" -c 'import sys; r,op,g=float(sys.argv[1]),sys.argv[2],float(sys.argv[3]); print("met" if (r<=g if op=="<=" else r>=g) else "NOT MET")' "$@"
+}
 
-echo "== quorvel-calc against the numpy script ($runs runs each, output to a file)"
+echo "== the same bytes as the reference (every field from the library's digits, rows sorted as strings)"
+for case in "0|9999998" "356.58|9999998" "0|999998"; do
+  mstar=${case%|*} mion=${case#*|}
+  "$calc" "$mstar" "$mion" >"$tmp/calc.out"
+  "$reference" "$mstar" "$mion" >"$tmp/reference.out"
+  cmp -s "$tmp/calc.out" "$tmp/reference.out" && same="same bytes" || same="OUTPUTS DIFFER"
+  echo "m* $mstar M+ $mion: $(wc -l <"$tmp/calc.out") rows, $same"
+done
+
+echo "== ten million rows through a pipe, against cat of the same bytes through the same pipe ($runs runs each)"
+"$calc" 0 9999998 >"$tmp/rows.tab"
+cat "$tmp/rows.tab" >/dev/null  # into the page cache
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/pipe.json" \
+  -n calc "bash -c '$calc 0 9999998 | cat >/dev/null'" \
+  -n cat "bash -c 'cat $tmp/rows.tab | cat >/dev/null'" >/dev/null
+c=$(mean calc "$tmp/pipe.json") k=$(mean cat "$tmp/pipe.json")
+ratio=$("$py" -c "print($c/$k)")
+printf "quorvel-calc 0 9999998 | cat: %.3f s, cat of its %s bytes | cat: %.3f s: %.2f times cat's time (goal at most 2: %s)\n" \
+  "$c" "$(wc -c <"$tmp/rows.tab")" "$k" "$ratio" "$(verdict "$ratio" "<=" 2)"
+rm "$tmp/rows.tab"
+
+echo "== against the numpy script ($runs runs each, output to a file)"
 for case in "356.58|9999998" "|999998"; do
   mstar=${case%|*} mion=${case#*|}
   "$calc" "$mstar" "$mion" >"$tmp/calc.out"
@@ -26,11 +54,12 @@ for case in "356.58|9999998" "|999998"; do
   hyperfine -N --warmup 1 --runs "$runs" --output="$tmp/bench.out" --export-json "$tmp/h.json" \
     -n calc "$calc '$mstar' $mion" -n numpy "$py $here/numpy_calc.py '$mstar' $mion" >/dev/null
   c=$(mean calc "$tmp/h.json") n=$(mean numpy "$tmp/h.json")
-  printf "m* '%s' M+ %s: quorvel-calc %.3f s, numpy %.3f s, ratio %.1fx (%s, %s bytes)\n" \
-    "$mstar" "$mion" "$c" "$n" "$("$py" -c "print($n/$c)")" "$same" "$(wc -c <"$tmp/calc.out")"
+  ratio=$("$py" -c "print($n/$c)")
+  printf "m* '%s' M+ %s: quorvel-calc %.3f s, numpy %.3f s, %.1f times faster (goal at least 30: %s; %s)\n" \
+    "$mstar" "$mion" "$c" "$n" "$ratio" "$(verdict "$ratio" ">=" 30)" "$same"
 done
 
-echo "== peak memory and growth with the span (blank m*: every parent mass a row)"
+echo "== peak memory, and growth with the span (blank m*: every parent mass a row)"
 prev=""
 for mion in 1249998 2499998 4999998 9999998; do
   /usr/bin/time -f "%e %M" -o "$tmp/t" "$calc" "" "$mion" | cat >/dev/null
@@ -38,8 +67,10 @@ for mion in 1249998 2499998 4999998 9999998; do
   rows=$((mion + 2))
   line=$(printf "M+ %-8s %8d rows: %6.2f s, peak %4d MB" "$mion" "$rows" "$secs" $((kb / 1024)))
   if [[ -n $prev ]]; then
-    line+=$(printf ", time x%.2f for rows x2 (n log n would give x%.2f)" \
-      "$("$py" -c "print($secs/$prev)")" "$("$py" -c "import math; print(2*math.log($rows)/math.log($rows/2))")")
+    line+=$(printf ", time x%.2f for rows x2" "$("$py" -c "print($secs/$prev)")")
+  fi
+  if [[ $mion == 9999998 ]]; then
+    line+=" (goal at most 155 MB: $([[ $((kb / 1024)) -le 155 ]] && echo met || echo NOT MET))"
   fi
   echo "$line"
   prev=$secs

@@ -227,6 +227,48 @@ class MainWindowTest : public QObject {
              QString("     0.000\t   388.000\t     0.000\t   388.000\t     0.000"));
   }
 
+  // The list is browsed as a person does: a click picks a row, the keys move it, and
+  // the row moved to is always in sight, also at the end of a long list.
+  void theListIsBrowsedWithMouseAndKeys() {
+    quorvel::TListBox* list = form_->ListBox;
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);  // the worked example: three rows
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentIndex().row(), 2);
+    QTest::keyClick(list, Qt::Key_Down);  // the last row stays
+    QCOMPARE(list->currentIndex().row(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(5, list->viewport()->height() - 2));
+    QCOMPARE(list->currentIndex().row(), 2);  // below the rows: nothing new is picked
+
+    Retype(form_->MSEdit, "");
+    Retype(form_->M_ionEdit, "99998");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(list->Count(), std::size_t{100000});
+    const auto inSight = [list](int row) {
+      return list->viewport()->rect().contains(list->visualRect(list->model()->index(row, 0)));
+    };
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 99999);
+    QVERIFY(inSight(99999));
+    QCOMPARE(list->indexAt(list->visualRect(list->currentIndex()).center()), list->currentIndex());
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QVERIFY(inSight(0));
+    QTest::keyClick(list, Qt::Key_PageDown);
+    const int page = list->currentIndex().row();
+    QVERIFY(page > 1);
+    QVERIFY(inSight(page));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(list->currentIndex().row(), page - 1);
+    QCOMPARE(QString::fromStdString(list->Line(99999)),
+             QString("     0.000\t100000.000\t     0.000\t100000.000\t     0.000"));
+  }
+
   void pastedNonNumberShowsTheConversionError_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("message");
