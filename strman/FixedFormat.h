@@ -47,8 +47,10 @@ bool FastThousandths(long double value, std::uint64_t& thousandths);
 bool FastThousandths(double value, std::uint64_t& thousandths);
 
 // The count of decimal digits of `value` (1 for 0), and those digits written to `out`:
-// std::to_chars's text, in a few steps a pair of digits. Result rows hold millions of
+// std::to_chars's text, in a few steps for all of them. Result rows hold millions of
 // whole numbers, and the library's general conversion takes several times as many.
+// PutDigits may write up to eight bytes from `out`; those past the digits are scratch,
+// for the caller to write over.
 std::size_t DigitCount(std::uint64_t value);
 void PutDigits(char* out, std::uint64_t value, std::size_t digits);
 
