@@ -23,7 +23,19 @@ std::string CandidateTable::Row(std::size_t index) const {
 }
 
 void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table, double tolerance) {
-  table = CandidateTable(mstar, DecimalSeparator());
+  // The table is used again: its codec while the separator stays, and the room of its
+  // keys up to a megabyte, so that calculation after calculation (a batch) allocates
+  // nothing.
+  const char separator = DecimalSeparator();
+  if (table.codec_.separator() != separator) {
+    table.codec_ = DisplayKeyCodec(separator);
+  }
+  table.mstar_ = mstar;
+  constexpr std::size_t kKeptKeys = std::size_t{1} << 17;
+  if (table.keys_.capacity() > kKeptKeys) {
+    table.keys_ = DisplayKeys();
+  }
+  table.keys_.clear();
   const SearchSpan span = SpanOf(mstar, mion);
   // Room for every parent mass: pages the rows do not fill are never touched, so they
   // take no memory, and the keys are never moved.

@@ -19,6 +19,44 @@ unsigned DigitAt(const char* row, std::size_t at) {
   return static_cast<unsigned>(row[at] - '0');
 }
 
+// M2 * M2 / M1 in thousandths as the row's field rounds its extended-precision value,
+// from two integer divisions where they decide it. For whole numbers below 2^32 that
+// value lies within 2^-64 of the exact quotient, below 2^32 itself, and its first
+// rounding, to 18 digits, moves it by at most 5e-9: together less than 1e-5 of a
+// thousandth. So wherever the exact quotient lies further than that from a half
+// thousandth, it rounds as the value does. Returns false near a half, and outside those
+// numbers.
+bool ApparentThousandths(std::int64_t m1, std::int64_t m2, std::uint64_t& thousandths) {
+  constexpr std::int64_t kLimit = std::int64_t{1} << 32;
+  if (m1 < 1 || m1 >= kLimit || m2 < 0 || m2 >= kLimit) {
+    return false;
+  }
+  const auto divisor = static_cast<std::uint64_t>(m1);
+  const auto square = static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
+  const std::uint64_t whole = square / divisor;
+  const std::uint64_t scaled = (square - whole * divisor) * 1000;
+  const std::uint64_t decimals = scaled / divisor;
+  const std::uint64_t rest = scaled - decimals * divisor;  // the fraction: rest / divisor
+  // |rest / divisor - 1/2| against 1e-5, in integers.
+  const std::uint64_t twice = 2 * rest;
+  const std::uint64_t fromHalf = twice > divisor ? twice - divisor : divisor - twice;
+  if (fromHalf <= divisor / 50000 + 1) {
+    return false;
+  }
+  thousandths = whole * 1000 + decimals + (twice > divisor ? 1 : 0);
+  return true;
+}
+
+// The apparent mass's field at `out`; returns its length.
+std::size_t PutApparentField(const Candidate& candidate, std::int64_t m1, std::int64_t m2,
+                             char separator, char* out) {
+  std::uint64_t thousandths = 0;
+  if (ApparentThousandths(m1, m2, thousandths)) {
+    return PutThousandthsField(thousandths, separator, kWidth, out);
+  }
+  return StringManager.PutNumberField(out, ApparentMassOf(candidate), separator);
+}
+
 }  // namespace
 
 RowMaker::RowMaker(const CandidateTable& table)
@@ -68,8 +106,7 @@ void RowMaker::Make(DisplayKey key) {
   lossUnit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
   *p++ = '\t';
   apparentStart_ = static_cast<std::size_t>(p - row_);
-  apparent_ = ApparentMassOf(candidate);
-  p += StringManager.PutNumberField(p, apparent_, separator_);
+  p += PutApparentField(candidate, m1_, m2_, separator_, p);
   length_ = static_cast<std::size_t>(p - row_);
   // The key's unit digit of M1 is the symbol before its separator, the last one used.
   const int unused = std::countr_zero(key) / 4;
@@ -91,11 +128,10 @@ bool RowMaker::Follow(DisplayKey key, std::int64_t step) {
   row_[m1Unit_] = static_cast<char>(row_[m1Unit_] + step);
   row_[m2Unit_] = static_cast<char>(row_[m2Unit_] + m2Step);
   row_[lossUnit_] = static_cast<char>(row_[lossUnit_] + lossStep);
-  const long double apparent = ApparentMassOf(candidate);
-  if (apparent != apparent_) {
-    apparent_ = apparent;
+  // M2 = 0 again gives 0 again; otherwise the field is made anew.
+  if (m2 != 0 || m2_ != 0) {
     length_ =
-        apparentStart_ + StringManager.PutNumberField(row_ + apparentStart_, apparent, separator_);
+        apparentStart_ + PutApparentField(candidate, m1, m2, separator_, row_ + apparentStart_);
   }
   m1_ = m1;
   m2_ = m2;

@@ -13,7 +13,8 @@ class CandidateTable;
 // Makes the text of a table's rows from their display keys, one row after another. A
 // row is PutCandidateRow's text of the search's candidate for the key, but made from what
 // the row is: the error field and the M1 field come out of the key, M2 and M1 - M2 are
-// whole numbers, and only M2 * M2 / M1 is formatted as a fraction. Where a row is the row
+// whole numbers, and M2 * M2 / M1 is rounded by integer division except near a tie,
+// where its extended-precision value is formatted. Where a row is the row
 // before with some whole numbers raised by less than what takes their unit digit past 9
 // (as going down a list of consecutive masses), its text is that row's with those digits
 // changed.
@@ -41,7 +42,6 @@ class RowMaker {
   std::int64_t m1_ = 0;
   std::int64_t m2_ = 0;
   std::int64_t loss_ = 0;
-  long double apparent_ = 0;
   std::size_t m1Unit_ = 0;
   std::size_t m2Unit_ = 0;
   std::size_t lossUnit_ = 0;

@@ -27,9 +27,9 @@ void Report(std::string_view message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// One calculation: its rows in `table`, or its message in `error`.
-Calculation Calculate(const std::string& mstarText, const std::string& mionText, double tolerance,
-                      NumberSeparators separators, CandidateTable& table) {
+// A calculation's texts and the masses they hold, or the message why they hold none.
+Calculation Read(const std::string& mstarText, const std::string& mionText,
+                 NumberSeparators separators) {
   Calculation calculation;
   calculation.mstarText = CleanedFieldText(mstarText, separators);
   calculation.mionText = CleanedFieldText(mionText, separators);
@@ -38,7 +38,14 @@ Calculation Calculate(const std::string& mstarText, const std::string& mionText,
     calculation.mion = FloatFromFieldText(mionText, separators);
   } catch (const Error& error) {
     calculation.error = std::string(error.Message());
-    return calculation;
+  }
+  return calculation;
+}
+
+// The rows of a calculation that was read, into `table`, or its message in `error`.
+void Run(Calculation& calculation, double tolerance, CandidateTable& table) {
+  if (!calculation.error.empty()) {
+    return;
   }
   try {
     CandidateTable::Calculate(calculation.mstar, calculation.mion, table, tolerance);
@@ -49,7 +56,6 @@ Calculation Calculate(const std::string& mstarText, const std::string& mionText,
   } catch (const Error& error) {
     calculation.error = std::string(error.Message());
   }
-  return calculation;
 }
 
 // Writes the rows of one calculation, made a piece at a time on every core.
@@ -111,8 +117,8 @@ int RunSingle(const Options& options, NumberSeparators separators) {
   try {
     const CalculationFormat format(options.format, false);
     CandidateTable table;
-    const Calculation calculation =
-        Calculate(options.mstar, options.mion, options.tolerance, separators, table);
+    Calculation calculation = Read(options.mstar, options.mion, separators);
+    Run(calculation, options.tolerance, table);
     // The window's format has no frame around the rows: a calculation that could not
     // run writes nothing.
     const bool framed = options.format != Format::kTab;
@@ -181,16 +187,15 @@ int RunBatch(const Options& options, NumberSeparators separators) {
         } else if (stretch.text.size() >= kTextPerStretch) {
           result.deferred = true;
         } else {
+          calculation = Read(line.mstar, line.mion, separators);
           try {
-            const double mstar = FloatFromFieldText(line.mstar, separators);
-            const double mion = FloatFromFieldText(line.mion, separators);
-            result.deferred = SpanOf(mstar, mion).count() > kLongSpan;
+            result.deferred = calculation.error.empty() &&
+                              SpanOf(calculation.mstar, calculation.mion).count() > kLongSpan;
           } catch (const Error&) {
-            // Calculate reports it.
+            // Run reports it.
           }
           if (!result.deferred) {
-            calculation =
-                Calculate(line.mstar, line.mion, options.tolerance, separators, stretch.table);
+            Run(calculation, options.tolerance, stretch.table);
           }
         }
         if (!result.deferred) {
@@ -209,8 +214,8 @@ int RunBatch(const Options& options, NumberSeparators separators) {
         WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
         written = result.end;
         if (result.deferred) {
-          const Calculation calculation =
-              Calculate(line.mstar, line.mion, options.tolerance, separators, stretch.table);
+          Calculation calculation = Read(line.mstar, line.mion, separators);
+          Run(calculation, options.tolerance, stretch.table);
           WriteRows(format, calculation, stretch.firstIndex + i == 0);
           result.error = calculation.error;
         }

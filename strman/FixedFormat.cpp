@@ -302,6 +302,11 @@ bool FastThousandths(double value, std::uint64_t& thousandths) {
   return FastThousandthsOf(value, thousandths);
 }
 
+std::size_t PutThousandthsField(std::uint64_t thousandths, char separator, std::size_t width,
+                                char* out) {
+  return PutFixedField(false, thousandths / 1000, thousandths, separator, width, out);
+}
+
 std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width, char* out) {
   constexpr std::size_t kChunk = 16;
   const bool negative = value < 0;

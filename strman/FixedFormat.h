@@ -38,6 +38,11 @@ std::size_t FormatFixed3Field(double value, char decimalSeparator, std::size_t w
 // characters: the text of the same number held as a double or long double.
 std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t width, char* out);
 
+// The field of a value of `thousandths` thousandths, not negative, whose rounding is
+// known: as FormatFixed3Field writes the value.
+std::size_t PutThousandthsField(std::uint64_t thousandths, char decimalSeparator, std::size_t width,
+                                char* out);
+
 // The magnitude of `value` in thousandths as FormatFixed3 rounds it, for the values
 // whose rounding is not in doubt without the library's decimal digits: nearly every
 // value below 2^24 (all but those within 10^-7 of a tie) and every whole number below
