@@ -89,6 +89,43 @@ std::int64_t WholePart(double mass, const char* name) {
   return static_cast<std::int64_t>(whole);
 }
 
+// Where sqrt(m* * M1) lies far from every whole number, no M1 can be accepted: the
+// search's doubles put its error within 6e-7 of that distance (M1 and m* below 2^31).
+// For a positive m* and the masses [first, stop), calls `window(low, high)` in increasing
+// order for stretches of masses that hold every M1 whose root lies within the tolerance
+// and 1e-5 of a whole number k: those between (k - w)^2 / m* and (k + w)^2 / m*, two more
+// either side for the rounding of those bounds. Returns false, calling nothing, where the
+// roots step too little from mass to mass for the stretches to leave masses out (fewer
+// than 16 masses a whole number), or m* is below 1.
+template <typename Window>
+bool ForEachWindow(double mstar, double tolerance, std::int64_t first, std::int64_t stop,
+                   const Window& window) {
+  constexpr double kMargin = 1e-5;
+  constexpr double kMassesPerRoot = 16;
+  const auto low = static_cast<double>(first);
+  const auto high = static_cast<double>(stop - 1);
+  // Masses per whole number of the root near M1: 2 sqrt(M1 / m*).
+  if (!(mstar >= 1) || low < 1 || 2 * std::sqrt(low / mstar) < kMassesPerRoot) {
+    return false;
+  }
+  const double w = tolerance + kMargin;
+  const double lastRoot = std::ceil(std::sqrt(mstar * high) + w);
+  std::int64_t next = first;
+  for (double k = std::max(0.0, std::floor(std::sqrt(mstar * low) - w)); k <= lastRoot; ++k) {
+    const double below = std::max(0.0, k - w);
+    const double above = k + w;
+    const double from = std::max(low, std::floor(below * below / mstar) - 2);
+    const double to = std::min(high, std::ceil(above * above / mstar) + 2);
+    const std::int64_t begin = std::max(next, static_cast<std::int64_t>(from));
+    const std::int64_t end = static_cast<std::int64_t>(to) + 1;
+    if (begin < end) {
+      window(begin, end);
+      next = end;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 SearchSpan SpanOf(double mstar, double mion) {
@@ -146,8 +183,16 @@ void ListCandidateBlocks(double mstar, double mion,
     const std::int64_t end = std::min(start + kBlock, span.count());
     std::feclearexcept(FE_ALL_EXCEPT);
     std::size_t count = 0;
-    for (std::int64_t i = start; i < end; ++i) {
-      count += tryParent(parentMass(i), found[count]) ? 1 : 0;
+    const auto tryFrom = [&](std::int64_t begin, std::int64_t stop) {
+      for (std::int64_t i = begin; i < stop; ++i) {
+        count += tryParent(parentMass(i), found[count]) ? 1 : 0;
+      }
+    };
+    if (!ForEachWindow(mstar, tolerance, span.first + start, span.first + end,
+                       [&](std::int64_t low, std::int64_t high) {
+                         tryFrom(low - span.first, high - span.first);
+                       })) {
+      tryFrom(start, end);
     }
     if (std::fetestexcept(kFaults) == 0) {
       if (count != 0) {

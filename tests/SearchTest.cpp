@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +112,31 @@ TEST(Search, NegativeMetastableEndsAtZeroOverZero) {
     EXPECT_STREQ(e.what(), "Invalid floating point operation");
   }
   EXPECT_TRUE(table.empty());
+}
+
+// The search tries only the masses whose root lies near a whole number where the roots
+// step slowly; it must accept exactly the masses that trying every one accepts, also
+// where the error lies just below or above the tolerance.
+TEST(Search, AcceptsWhatTryingEveryMassAccepts) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> mstars(1, 3000);
+  std::uniform_real_distribution<double> tolerances(0.001, kMaxTolerance);
+  for (int trial = 0; trial < 40; ++trial) {
+    const double mstar = trial == 0 ? 1 : mstars(random);
+    const double tolerance = trial == 1 ? MatchTolerance : tolerances(random);
+    const double mion = std::floor(mstar) + 300000;
+    std::vector<double> expected;
+    const SearchSpan span = SpanOf(mstar, mion);
+    for (std::int64_t m1 = span.first; m1 <= span.last; ++m1) {
+      if (Evaluate(mstar, static_cast<double>(m1)).error < tolerance) {
+        expected.push_back(static_cast<double>(m1));
+      }
+    }
+    std::vector<double> found;
+    ListCandidates(
+        mstar, mion, [&](const Candidate& c) { found.push_back(c.m1); }, tolerance);
+    ASSERT_EQ(found, expected) << "m* " << mstar << ", tolerance " << tolerance;
+  }
 }
 
 TEST(Search, RefusesMassesAndSpansBeyondItsLimits) {
