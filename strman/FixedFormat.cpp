@@ -22,6 +22,19 @@ std::size_t Put(char* out, std::string_view text) {
   return text.size();
 }
 
+// The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
+// ASCII bytes, the first digit in the lowest byte. Each step splits every lane of the
+// word in two with a multiplication that divides: into fours, into pairs, into digits.
+std::uint64_t EightDigits(std::uint64_t value) {
+  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
+  std::uint64_t lanes = fours | ((value - fours * 10000) << 32);
+  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
+  lanes = pairs | ((lanes - pairs * 100) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
+  lanes = tens | ((lanes - tens * 10) << 8);
+  return lanes + 0x3030303030303030;
+}
+
 // Adds one unit in the last place of the decimal digit string digits[0, n); returns
 // true when the carry ran out of the front (all nines became zeros).
 bool Increment(char* digits, int n) {
@@ -97,23 +110,6 @@ std::size_t DigitCount(std::uint64_t value) {
   const auto estimate = static_cast<std::size_t>((std::bit_width(value | 1) * 1233) >> 12);
   return estimate + ((value | 1) >= kPowers[estimate] ? 1 : 0);
 }
-
-namespace {
-
-// The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
-// ASCII bytes, the first digit in the lowest byte. Each step splits every lane of the
-// word in two with a multiplication that divides: into fours, into pairs, into digits.
-std::uint64_t EightDigits(std::uint64_t value) {
-  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
-  std::uint64_t lanes = fours | ((value - fours * 10000) << 32);
-  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
-  lanes = pairs | ((lanes - pairs * 100) << 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
-  lanes = tens | ((lanes - tens * 10) << 8);
-  return lanes + 0x3030303030303030;
-}
-
-}  // namespace
 
 void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
   constexpr std::uint64_t kEightDigits = 100000000;
@@ -271,6 +267,20 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t th
   char* p = out + blanks;
   if (negative) {
     *p++ = '-';
+  }
+  constexpr std::uint64_t kSevenDigits = 10000000;
+  if (thousandths < kSevenDigits) {
+    // Below 10^4 the whole field after its blanks fits one word: the digits of the
+    // thousandths (four at least), the separator put in before the last three.
+    constexpr int kByte = 8;
+    const auto count = static_cast<int>(digits) + kDecimals;
+    const std::uint64_t text = EightDigits(thousandths) >> (kByte * (8 - count));
+    const int wholeBits = kByte * static_cast<int>(digits);
+    const std::uint64_t word = (text & ((std::uint64_t{1} << wholeBits) - 1)) |
+                               (std::uint64_t{static_cast<unsigned char>(separator)} << wholeBits) |
+                               ((text >> wholeBits) << (wholeBits + kByte));
+    std::memcpy(p, &word, sizeof word);
+    return blanks + length;
   }
   PutDigits(p, integer, digits);
   PutDecimals(p + digits, thousandths, separator);
