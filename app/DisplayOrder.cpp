@@ -257,7 +257,8 @@ std::uint64_t FromPackedDecimal(std::uint64_t bcd) {
 
 }  // namespace
 
-std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, double& m1) const {
+std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, double& m1,
+                                                bool padded) const {
   // The symbols of a whole mass: blanks (the lowest rank, 1), a minus sign or not, the
   // digits, the separator, then empty nibbles up to the twelfth.
   constexpr DisplayKey kAllBlanks = 0x111111111111;
@@ -276,8 +277,9 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
                                ((DisplayKey{1} << (kSymbolBits * digits)) - 1);
   const std::uint64_t magnitude = FromPackedDecimal(
       digitBits - (kAllBlanks & ((DisplayKey{1} << (kSymbolBits * digits)) - 1)) * rank_['0']);
+  const int skipped = padded ? 0 : blanks;
   std::memset(out, ' ', 16);
-  char* p = out + blanks;
+  char* p = out + blanks - skipped;
   if (negative) {
     *p++ = '-';
   }
@@ -287,7 +289,7 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
   std::memcpy(p + 1, "000", 3);
   m1 = static_cast<double>(negative ? -static_cast<std::int64_t>(magnitude)
                                     : static_cast<std::int64_t>(magnitude));
-  return static_cast<std::size_t>(used) + 3;
+  return static_cast<std::size_t>(used - skipped) + 3;
 }
 
 void SortForDisplay(DisplayKeys& keys) {

@@ -1,5 +1,6 @@
 #include "RowMaker.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -47,20 +48,37 @@ bool ApparentThousandths(std::int64_t m1, std::int64_t m2, std::uint64_t& thousa
   return true;
 }
 
-// The apparent mass's field at `out`; returns its length.
+// The apparent mass's field at `out`, `width` wide at least; returns its length.
 std::size_t PutApparentField(const Candidate& candidate, std::int64_t m1, std::int64_t m2,
-                             char separator, char* out) {
+                             char separator, std::size_t width, char* out) {
   std::uint64_t thousandths = 0;
   if (ApparentThousandths(m1, m2, thousandths)) {
-    return PutThousandthsField(thousandths, separator, kWidth, out);
+    return PutThousandthsField(thousandths, separator, width, out);
   }
-  return StringManager.PutNumberField(out, ApparentMassOf(candidate), separator);
+  return FormatFixed3Field(ApparentMassOf(candidate), separator, width, out);
+}
+
+// Puts `join` at `out`; returns the end.
+char* PutJoin(const RowShape::Join& join, char* out) {
+  std::memcpy(out, join.text.data(), RowShape::kJoinCapacity);
+  return out + join.size;
 }
 
 }  // namespace
 
-RowMaker::RowMaker(const CandidateTable& table)
-    : table_(table), mstar_(table.mstar()), separator_(table.codec().separator()) {}
+RowShape::RowShape(bool padded, const std::array<std::string_view, 4>& joins) : padded(padded) {
+  for (std::size_t i = 0; i < joins.size(); ++i) {
+    this->joins[i].size = std::min(joins[i].size(), kJoinCapacity);
+    std::memcpy(this->joins[i].text.data(), joins[i].data(), this->joins[i].size);
+  }
+}
+
+RowMaker::RowMaker(const CandidateTable& table, const RowShape& shape)
+    : table_(table),
+      shape_(shape),
+      width_(shape.padded ? kWidth : 0),
+      mstar_(table.mstar()),
+      separator_(table.codec().separator()) {}
 
 std::size_t RowMaker::Put(std::size_t index, char* out) {
   const DisplayKey key = table_.Key(index);
@@ -81,32 +99,35 @@ std::size_t RowMaker::Put(std::size_t index, char* out) {
 void RowMaker::Make(DisplayKey key) {
   const std::uint64_t thousandths = key >> DisplayKeyCodec::kErrorShift;
   // The error field "     0.ddd": an error is at most 0.5.
-  std::memset(row_, ' ', kWidth);
-  row_[5] = '0';
-  row_[6] = separator_;
-  row_[7] = static_cast<char>('0' + thousandths / 100);
-  row_[8] = static_cast<char>('0' + thousandths / 10 % 10);
-  row_[9] = static_cast<char>('0' + thousandths % 10);
-  row_[kWidth] = '\t';
-  char* p = row_ + kWidth + 1;
+  char* p = row_;
+  if (shape_.padded) {
+    std::memset(p, ' ', kWidth - 5);
+    p += kWidth - 5;
+  }
+  p[0] = '0';
+  p[1] = separator_;
+  p[2] = static_cast<char>('0' + thousandths / 100);
+  p[3] = static_cast<char>('0' + thousandths / 10 % 10);
+  p[4] = static_cast<char>('0' + thousandths % 10);
+  p = PutJoin(shape_.joins[0], p + 5);
   double m1 = 0;
-  p += table_.codec().PutParentMassField(key, p, m1);
+  p += table_.codec().PutParentMassField(key, p, m1, shape_.padded);
   m1Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  *p++ = '\t';
+  p = PutJoin(shape_.joins[1], p);
   // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
   // difference of two of them is exact, and the same as the integers'.
   const Candidate candidate = Evaluate(mstar_, m1);
   m1_ = static_cast<std::int64_t>(m1);
   m2_ = static_cast<std::int64_t>(candidate.m2);
   loss_ = m1_ - m2_;
-  p += PutWholeField(m2_, separator_, kWidth, p);
+  p += PutWholeField(m2_, separator_, width_, p);
   m2Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  *p++ = '\t';
-  p += PutWholeField(loss_, separator_, kWidth, p);
+  p = PutJoin(shape_.joins[2], p);
+  p += PutWholeField(loss_, separator_, width_, p);
   lossUnit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  *p++ = '\t';
+  p = PutJoin(shape_.joins[3], p);
   apparentStart_ = static_cast<std::size_t>(p - row_);
-  p += PutApparentField(candidate, m1_, m2_, separator_, p);
+  p += PutApparentField(candidate, m1_, m2_, separator_, width_, p);
   length_ = static_cast<std::size_t>(p - row_);
   // The key's unit digit of M1 is the symbol before its separator, the last one used.
   const int unused = std::countr_zero(key) / 4;
@@ -130,8 +151,8 @@ bool RowMaker::Follow(DisplayKey key, std::int64_t step) {
   row_[lossUnit_] = static_cast<char>(row_[lossUnit_] + lossStep);
   // M2 = 0 again gives 0 again; otherwise the field is made anew.
   if (m2 != 0 || m2_ != 0) {
-    length_ =
-        apparentStart_ + PutApparentField(candidate, m1, m2, separator_, row_ + apparentStart_);
+    length_ = apparentStart_ +
+              PutApparentField(candidate, m1, m2, separator_, width_, row_ + apparentStart_);
   }
   m1_ = m1;
   m2_ = m2;

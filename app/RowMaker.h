@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "CandidateSearch.h"
 #include "DisplayOrder.h"
@@ -9,6 +11,23 @@
 namespace quorvel {
 
 class CandidateTable;
+
+// How the fields of a row are padded and joined. The window's rows pad each field with
+// blanks to ten characters and join them with TABs; CSV and JSON want the numbers bare,
+// joined by what stands between them there.
+struct RowShape {
+  static constexpr std::size_t kJoinCapacity = 16;
+  struct Join {
+    std::array<char, kJoinCapacity> text{};
+    std::size_t size = 0;
+  };
+
+  RowShape() : RowShape(true, {"\t", "\t", "\t", "\t"}) {}
+  RowShape(bool padded, const std::array<std::string_view, 4>& joins);
+
+  bool padded;
+  std::array<Join, 4> joins;  // after the error, M1, M2 and M1 - M2
+};
 
 // Makes the text of a table's rows from their display keys, one row after another. A
 // row is PutCandidateRow's text of the search's candidate for the key, but made from what
@@ -20,7 +39,7 @@ class CandidateTable;
 // changed.
 class RowMaker {
  public:
-  explicit RowMaker(const CandidateTable& table);
+  explicit RowMaker(const CandidateTable& table, const RowShape& shape = RowShape());
 
   // The row of `index` written to `out`, which must hold kCandidateRowCapacity bytes;
   // returns its length.
@@ -34,6 +53,8 @@ class RowMaker {
   bool Follow(DisplayKey key, std::int64_t step);
 
   const CandidateTable& table_;
+  RowShape shape_;
+  std::size_t width_;  // of a padded field; 0 for bare numbers
   double mstar_;
   char separator_;
   // The last row made, its values and where their unit digits stand.

@@ -18,18 +18,19 @@
 namespace quorvel::cli {
 namespace {
 
-// Writes the result row `row` at `out` with its fields' padding left out and `comma`
-// between them; returns the end. The fields are numbers: they hold no blanks.
-char* PutUnpadded(std::string_view row, char* out, std::string_view comma) {
-  for (const char c : row) {
-    if (c == '\t') {
-      std::memcpy(out, comma.data(), comma.size());
-      out += comma.size();
-    } else if (c != ' ') {
-      *out++ = c;
-    }
+// JsonString(text) appended to `out`; a text of printable ASCII without quotes or
+// backslashes, as numbers are, goes in as it is.
+void AppendJsonString(std::string_view text, TextBuffer& out) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+  });
+  if (!plain) {
+    out.Append(JsonString(text));
+    return;
   }
-  return out;
+  out.Append("\"");
+  out.Append(text);
+  out.Append("\"");
 }
 
 std::string ShortestText(double value) {
@@ -199,13 +200,12 @@ void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t be
   }
   const std::string prefix =
       ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion) + ",";
-  char padded[kCandidateRowCapacity];
-  RowMaker rows(*calculation.rows);
+  RowMaker rows(*calculation.rows, RowShape(false, {",", ",", ",", ","}));
   for (std::size_t i = begin; i < end; ++i) {
-    const std::string_view row(padded, rows.Put(i, padded));
-    char* line = out.Room(prefix.size() + row.size() + 1);
+    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 1);
     std::memcpy(line, prefix.data(), prefix.size());
-    char* p = PutUnpadded(row, line + prefix.size(), ",");
+    char* p = line + prefix.size();
+    p += rows.Put(i, p);
     *p++ = '\n';
     out.Used(static_cast<std::size_t>(p - line));
   }
@@ -215,34 +215,26 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
                                    std::size_t end, TextBuffer& out) const {
   if (begin == 0) {
     out.Append(first ? "\n" : ",\n");
-    out.Append("{\"mstar\": " + JsonString(calculation.mstarText) +
-               ", \"mion\": " + JsonString(calculation.mionText) + ", \"rows\": [");
+    out.Append("{\"mstar\": ");
+    AppendJsonString(calculation.mstarText, out);
+    out.Append(", \"mion\": ");
+    AppendJsonString(calculation.mionText, out);
+    out.Append(", \"rows\": [");
   }
-  constexpr std::string_view kOpen = "\n  {\"error\": ";
-  constexpr std::string_view kNames[] = {
-      ", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "};
-  constexpr std::size_t kRoom = 1 + kOpen.size() + 4 * 16 + kCandidateRowCapacity + 1;
   if (begin < end) {
-    char padded[kCandidateRowCapacity];
-    RowMaker rows(*calculation.rows);
+    constexpr std::string_view kOpen = "\n  {\"error\": ";
+    RowMaker rows(
+        *calculation.rows,
+        RowShape(false, {", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "}));
     for (std::size_t i = begin; i < end; ++i) {
-      const std::string_view row(padded, rows.Put(i, padded));
-      char* object = out.Room(kRoom);
+      char* object = out.Room(1 + kOpen.size() + kCandidateRowCapacity + 1);
       char* p = object;
       if (i != 0) {
         *p++ = ',';
       }
       std::memcpy(p, kOpen.data(), kOpen.size());
       p += kOpen.size();
-      std::size_t field = 0;
-      for (const char c : row) {
-        if (c == '\t') {
-          std::memcpy(p, kNames[field].data(), kNames[field].size());
-          p += kNames[field++].size();
-        } else if (c != ' ') {
-          *p++ = c;
-        }
-      }
+      p += rows.Put(i, p);
       *p++ = '}';
       out.Used(static_cast<std::size_t>(p - object));
     }
