@@ -62,6 +62,25 @@ DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate, Memo& memo) const 
   return (thousandths << kErrorShift) | ParentMassKey(candidate.m1, memo);
 }
 
+namespace {
+
+// The eight decimal digits of `value` (below 10^8) as nibbles, the last digit lowest:
+// each step splits every lane of the word in two with a multiplication that divides,
+// the higher digits into the higher lane; then the bytes close up into nibbles.
+std::uint64_t ToPackedDecimal(std::uint64_t value) {
+  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
+  std::uint64_t lanes = (value - fours * 10000) | (fours << 32);
+  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
+  lanes = (lanes - pairs * 100) | (pairs << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
+  lanes = (lanes - tens * 10) | (tens << 8);
+  lanes = (lanes | (lanes >> 4)) & 0x00FF00FF00FF00FF;
+  lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFF;
+  return (lanes | (lanes >> 16)) & 0xFFFFFFFF;
+}
+
+}  // namespace
+
 DisplayKey DisplayKeyCodec::ParentMassKey(double m1, Memo& memo) const {
   // Adding to the unit digit keeps every other symbol while it stays below ten.
   const double step = m1 - memo.m1;
@@ -70,6 +89,27 @@ DisplayKey DisplayKeyCodec::ParentMassKey(double m1, Memo& memo) const {
     memo.m1 = m1;
     memo.unit += digits;
     memo.part += static_cast<DisplayKey>(digits) << memo.unitShift;
+    return memo.part;
+  }
+  // A whole mass from 0 to 10^8: blanks, its digits, the separator, from the digits
+  // as nibbles (digit d has the rank of '0' plus d).
+  constexpr double kEightDigits = 1e8;
+  if (m1 >= 0 && m1 < kEightDigits && std::trunc(m1) == m1) {
+    const auto whole = static_cast<std::uint64_t>(m1);
+    const auto digits = static_cast<int>(DigitCount(whole));
+    const int blanks = std::max(0, static_cast<int>(kFieldWidth) - digits - 4);
+    const int symbols = blanks + digits + 1;
+    const DisplayKey ones = 0x111111111111;
+    const DisplayKey digitMask = (DisplayKey{1} << (kSymbolBits * digits)) - 1;
+    const DisplayKey digitPart = ToPackedDecimal(whole) + (ones & digitMask) * rank_['0'];
+    DisplayKey packed = (ones & ((DisplayKey{1} << (kSymbolBits * blanks)) - 1)) * rank_[' '];
+    packed = (((packed << (kSymbolBits * digits)) | (digitPart & digitMask)) << kSymbolBits) |
+             rank_[static_cast<unsigned char>(separator_)];
+    const int shift = kSymbolBits * (kSymbols - symbols);
+    memo.m1 = m1;
+    memo.part = packed << shift;
+    memo.unitShift = shift + kSymbolBits;
+    memo.unit = static_cast<unsigned>(whole % 10);
     return memo.part;
   }
   // The M1 field: blanks up to ten characters, then the text up to its separator. A

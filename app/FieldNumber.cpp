@@ -163,7 +163,10 @@ double NearestDouble(const Decimal& number) {
 }  // namespace
 
 double FloatFromFieldText(std::string_view text, NumberSeparators separators) {
-  const std::string cleaned = CleanedFieldText(text, separators);
+  return FloatFromCleanedText(CleanedFieldText(text, separators), separators);
+}
+
+double FloatFromCleanedText(const std::string& cleaned, NumberSeparators separators) {
   if (cleaned.empty()) {
     return 0.0;
   }

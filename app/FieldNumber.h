@@ -33,6 +33,10 @@ double FloatFromFieldText(std::string_view text, NumberSeparators separators);
 //   " 1,234.5 " (en_US) -> "1234.5";  "7e+" -> "7"
 std::string CleanedFieldText(std::string_view text, NumberSeparators separators);
 
+// FloatFromFieldText of a text already cleaned: FloatFromFieldText(text) is
+// FloatFromCleanedText(CleanedFieldText(text)).
+double FloatFromCleanedText(const std::string& cleaned, NumberSeparators separators);
+
 // The text a numeric field shows for `value`: fixed-point, rounded to two decimals (the
 // library's correct rounding of the binary value), the decimal separator, no grouping.
 // A number that shows as zero has no sign.

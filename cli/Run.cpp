@@ -34,8 +34,8 @@ Calculation Read(const std::string& mstarText, const std::string& mionText,
   calculation.mstarText = CleanedFieldText(mstarText, separators);
   calculation.mionText = CleanedFieldText(mionText, separators);
   try {
-    calculation.mstar = FloatFromFieldText(mstarText, separators);
-    calculation.mion = FloatFromFieldText(mionText, separators);
+    calculation.mstar = FloatFromCleanedText(calculation.mstarText, separators);
+    calculation.mion = FloatFromCleanedText(calculation.mionText, separators);
   } catch (const Error& error) {
     calculation.error = std::string(error.Message());
   }
@@ -147,7 +147,7 @@ int RunBatch(const Options& options, NumberSeparators separators) {
   }
   // Lines a stretch holds, and the text past which its lines are left to the emitting
   // thread: a few megabytes a stretch, however long the batch.
-  constexpr std::size_t kLinesPerStretch = 256;
+  constexpr std::size_t kLinesPerStretch = 128;
   constexpr std::size_t kTextPerStretch = std::size_t{4} << 20;
   // Calculations of more parent masses than this are made and written by the emitting
   // thread a piece at a time, so that a stretch never holds more than one.
