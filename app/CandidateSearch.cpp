@@ -178,7 +178,11 @@ void ListCandidateBlocks(double mstar, double mion,
   // is gone through again mass by mass, so that exactly the rows before the fault are
   // handed on.
   constexpr std::int64_t kBlock = 1024;
-  std::vector<Candidate> found(static_cast<std::size_t>(std::min(kBlock, span.count())));
+  // Each thread keeps its block of rows from search to search: a batch runs thousands.
+  thread_local std::vector<Candidate> found;
+  if (found.size() < static_cast<std::size_t>(std::min(kBlock, span.count()))) {
+    found.resize(static_cast<std::size_t>(kBlock));
+  }
   for (std::int64_t start = 0; start < span.count(); start += kBlock) {
     const std::int64_t end = std::min(start + kBlock, span.count());
     std::feclearexcept(FE_ALL_EXCEPT);
