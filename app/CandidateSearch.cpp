@@ -109,9 +109,13 @@ bool ForEachWindow(double mstar, double tolerance, std::int64_t first, std::int6
     return false;
   }
   const double w = tolerance + kMargin;
-  const double lastRoot = std::ceil(std::sqrt(mstar * high) + w);
+  // The roots lie below 2^31: whole numbers of them count exactly.
+  const auto firstRoot =
+      static_cast<std::int64_t>(std::max(0.0, std::floor(std::sqrt(mstar * low) - w)));
+  const auto lastRoot = static_cast<std::int64_t>(std::ceil(std::sqrt(mstar * high) + w));
   std::int64_t next = first;
-  for (double k = std::max(0.0, std::floor(std::sqrt(mstar * low) - w)); k <= lastRoot; ++k) {
+  for (std::int64_t root = firstRoot; root <= lastRoot; ++root) {
+    const auto k = static_cast<double>(root);
     const double below = std::max(0.0, k - w);
     const double above = k + w;
     const double from = std::max(low, std::floor(below * below / mstar) - 2);

@@ -304,6 +304,9 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
   constexpr DisplayKey kAllBlanks = 0x111111111111;
   constexpr int kKeyBits = 64;
   const DisplayKey symbols = key & ((DisplayKey{1} << kErrorShift) - 1);
+  if (symbols == 0) {
+    throw std::logic_error("display key without an M1 field");
+  }
   const int blanks = std::countl_zero((symbols ^ kAllBlanks) << (kKeyBits - kErrorShift)) / 4;
   const int used = kSymbols - std::countr_zero(symbols) / kSymbolBits;
   const auto symbolAt = [symbols](int i) {
@@ -326,7 +329,7 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
   PutDigits(p, magnitude, static_cast<std::size_t>(digits));
   p += digits;
   p[0] = separator_;
-  std::memcpy(p + 1, "000", 3);
+  std::fill_n(p + 1, 3, '0');
   m1 = static_cast<double>(negative ? -static_cast<std::int64_t>(magnitude)
                                     : static_cast<std::int64_t>(magnitude));
   return static_cast<std::size_t>(used - skipped) + 3;

@@ -88,8 +88,9 @@ void TListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 void TListBox::doItemsLayout() {
-  // Nothing to lay out: only the scroll bar follows the count of lines.
-  QAbstractItemView::doItemsLayout();
+  // Nothing to lay out: only the scroll bar follows the count of lines. QListView's own
+  // layout is the one to pass over.
+  QAbstractItemView::doItemsLayout();  // NOLINT(bugprone-parent-virtual-call)
 }
 
 QModelIndex TListBox::moveCursor(CursorAction action, Qt::KeyboardModifiers /*modifiers*/) {
@@ -173,7 +174,7 @@ void TListBox::updateGeometries() {
   bar->setPageStep(inSight);
   bar->setRange(0, std::max(0, LineCount() - inSight));
   horizontalScrollBar()->setRange(0, 0);
-  QAbstractItemView::updateGeometries();
+  QAbstractItemView::updateGeometries();  // NOLINT(bugprone-parent-virtual-call): as above
 }
 
 void TListBox::scrollContentsBy(int /*dx*/, int /*dy*/) {
@@ -181,7 +182,7 @@ void TListBox::scrollContentsBy(int /*dx*/, int /*dy*/) {
 }
 
 void TListBox::resizeEvent(QResizeEvent* event) {
-  QAbstractItemView::resizeEvent(event);
+  QAbstractItemView::resizeEvent(event);  // NOLINT(bugprone-parent-virtual-call): as above
 }
 
 void TListBox::paintEvent(QPaintEvent* /*event*/) {

@@ -86,6 +86,9 @@ void WriteStandardOutput(std::string_view block) {
     return true;
   }();
   static_cast<void>(widened);
+  if (block.empty()) {
+    return;
+  }
   if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) {
     throw Error("Stream write error");
   }
@@ -101,7 +104,9 @@ char* TextBuffer::Room(std::size_t size) {
   if (capacity_ - size_ < size) {
     const std::size_t capacity = std::max(size_ + size, 2 * capacity_);
     auto data = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(data.get(), data_.get(), size_);
+    if (size_ != 0) {
+      std::memcpy(data.get(), data_.get(), size_);
+    }
     data_ = std::move(data);
     capacity_ = capacity;
   }
@@ -184,7 +189,7 @@ void CalculationFormat::AppendTab(const Calculation& calculation, std::size_t be
   RowMaker rows(*calculation.rows);
   for (std::size_t i = begin; i < end; ++i) {
     char* row = out.Room(prefix.size() + kCandidateRowCapacity + 2);
-    std::memcpy(row, prefix.data(), prefix.size());
+    std::copy(prefix.begin(), prefix.end(), row);
     char* p = row + prefix.size();
     p += rows.Put(i, p);
     p[0] = '\r';
@@ -203,7 +208,7 @@ void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t be
   RowMaker rows(*calculation.rows, RowShape(false, {",", ",", ",", ","}));
   for (std::size_t i = begin; i < end; ++i) {
     char* line = out.Room(prefix.size() + kCandidateRowCapacity + 1);
-    std::memcpy(line, prefix.data(), prefix.size());
+    std::copy(prefix.begin(), prefix.end(), line);
     char* p = line + prefix.size();
     p += rows.Put(i, p);
     *p++ = '\n';

@@ -121,7 +121,7 @@ void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
   }
   static constexpr std::array<char, 200> kPairs = [] {
     std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
+    for (std::size_t i = 0; i < 100; ++i) {
       pairs[2 * i] = static_cast<char>('0' + i / 10);
       pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
     }
@@ -252,13 +252,16 @@ bool FastThousandthsOf(Float value, std::uint64_t& thousandths) {
 // digits are written in place: a wide copy of bytes just stored one by one would wait
 // for each of them. `out` has room past the field's end for the blanks' store of
 // constant size.
-std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t thousandths,
-                          char separator, std::size_t width, char* out) {
+// The start of a field of `digits` integer digits, the separator and three decimals,
+// right-aligned in `width`: the blanks, in a store of constant size where the field is
+// narrow, and a minus sign if `negative`. Returns where the digits go; `length` is the
+// field's.
+char* PutFieldStart(bool negative, std::size_t digits, std::size_t width, char* out,
+                    std::size_t& length) {
   constexpr std::size_t kChunk = 16;
   static_assert(kChunk <= kFixed3Capacity);
-  const std::size_t digits = DigitCount(integer);
-  const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
-  const std::size_t blanks = length < width ? width - length : 0;
+  const std::size_t text = (negative ? 1 : 0) + digits + 1 + kDecimals;
+  const std::size_t blanks = text < width ? width - text : 0;
   if (width <= kChunk) {
     std::memset(out, ' ', kChunk);
   } else {
@@ -268,6 +271,15 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t th
   if (negative) {
     *p++ = '-';
   }
+  length = blanks + text;
+  return p;
+}
+
+std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t thousandths,
+                          char separator, std::size_t width, char* out) {
+  const std::size_t digits = DigitCount(integer);
+  std::size_t length = 0;
+  char* p = PutFieldStart(negative, digits, width, out, length);
   constexpr std::uint64_t kSevenDigits = 10000000;
   if (thousandths < kSevenDigits) {
     // Below 10^4 the whole field after its blanks fits one word: the digits of the
@@ -280,11 +292,11 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t th
                                (std::uint64_t{static_cast<unsigned char>(separator)} << wholeBits) |
                                ((text >> wholeBits) << (wholeBits + kByte));
     std::memcpy(p, &word, sizeof word);
-    return blanks + length;
+    return length;
   }
   PutDigits(p, integer, digits);
   PutDecimals(p + digits, thousandths, separator);
-  return blanks + length;
+  return length;
 }
 
 template <typename Float>
@@ -318,27 +330,17 @@ std::size_t PutThousandthsField(std::uint64_t thousandths, char separator, std::
 }
 
 std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width, char* out) {
-  constexpr std::size_t kChunk = 16;
   const bool negative = value < 0;
   const auto magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                   : static_cast<std::uint64_t>(value);
   const std::size_t digits = DigitCount(magnitude);
-  const std::size_t length = (negative ? 1 : 0) + digits + 1 + kDecimals;
-  const std::size_t blanks = length < width ? width - length : 0;
-  if (width <= kChunk) {
-    std::memset(out, ' ', kChunk);
-  } else {
-    std::memset(out, ' ', blanks);
-  }
-  char* p = out + blanks;
-  if (negative) {
-    *p++ = '-';
-  }
+  std::size_t length = 0;
+  char* p = PutFieldStart(negative, digits, width, out, length);
   PutDigits(p, magnitude, digits);
   p += digits;
   p[0] = separator;
   std::memcpy(p + 1, "000", kDecimals);
-  return blanks + length;
+  return length;
 }
 
 std::size_t FormatFixed3(long double value, char separator, char* out) {

@@ -16,18 +16,19 @@ namespace {
 
 // The display order is defined on the rows' texts; compare the table against the rows
 // sorted as strings, byte by byte.
-void ExpectTextOrder(double mstar, double mion, char separator) {
+void ExpectTextOrder(double mstar, double mion, char separator, double tolerance = MatchTolerance) {
   const NumberSeparators saved = CurrentSeparators();
   SetCurrentSeparators({separator, '\0'});
   std::vector<std::string> expected;
   CandidateTable table;
   try {
-    ListCandidates(mstar, mion,
-                   [&](const Candidate& c) { expected.push_back(CandidateRow(c, separator)); });
+    ListCandidates(
+        mstar, mion, [&](const Candidate& c) { expected.push_back(CandidateRow(c, separator)); },
+        tolerance);
   } catch (const FloatingPointError&) {
   }
   try {
-    CandidateTable::Calculate(mstar, mion, table);
+    CandidateTable::Calculate(mstar, mion, table, tolerance);
   } catch (const FloatingPointError&) {
   }
   SetCurrentSeparators(saved);
@@ -56,20 +57,7 @@ TEST(DisplayOrder, IsTheRowsTextOrder) {
 
 // Rows with every error from 0 to 0.5, each error's M1 running over several widths.
 TEST(DisplayOrder, WidestToleranceIsTheRowsTextOrder) {
-  const NumberSeparators saved = CurrentSeparators();
-  SetCurrentSeparators({'.', '\0'});
-  std::vector<std::string> expected;
-  ListCandidates(
-      95000.25, 1003000, [&](const Candidate& c) { expected.push_back(CandidateRow(c, '.')); },
-      kMaxTolerance);
-  CandidateTable table;
-  CandidateTable::Calculate(95000.25, 1003000, table, kMaxTolerance);
-  SetCurrentSeparators(saved);
-  std::sort(expected.begin(), expected.end());
-  ASSERT_EQ(table.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_EQ(table.Row(i), expected[i]) << "row " << i;
-  }
+  ExpectTextOrder(95000.25, 1003000, '.', kMaxTolerance);
 }
 
 // A key made from the last one (the next masses of a decade) is the key made afresh.
