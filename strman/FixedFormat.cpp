@@ -22,19 +22,6 @@ std::size_t Put(char* out, std::string_view text) {
   return text.size();
 }
 
-// The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
-// ASCII bytes, the first digit in the lowest byte. Each step splits every lane of the
-// word in two with a multiplication that divides: into fours, into pairs, into digits.
-std::uint64_t EightDigits(std::uint64_t value) {
-  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
-  std::uint64_t lanes = fours | ((value - fours * 10000) << 32);
-  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
-  lanes = pairs | ((lanes - pairs * 100) << 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
-  lanes = tens | ((lanes - tens * 10) << 8);
-  return lanes + 0x3030303030303030;
-}
-
 // Adds one unit in the last place of the decimal digit string digits[0, n); returns
 // true when the carry ran out of the front (all nines became zeros).
 bool Increment(char* digits, int n) {
@@ -111,14 +98,7 @@ std::size_t DigitCount(std::uint64_t value) {
   return estimate + ((value | 1) >= kPowers[estimate] ? 1 : 0);
 }
 
-void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
-  constexpr std::uint64_t kEightDigits = 100000000;
-  if (value < kEightDigits) {
-    // The digits without their leading zeros, and zero bytes after them.
-    const std::uint64_t text = EightDigits(value) >> (8 * (8 - digits));
-    std::memcpy(out, &text, sizeof text);
-    return;
-  }
+void PutManyDigits(char* out, std::uint64_t value, std::size_t digits) {
   static constexpr std::array<char, 200> kPairs = [] {
     std::array<char, 200> pairs{};
     for (std::size_t i = 0; i < 100; ++i) {

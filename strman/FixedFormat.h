@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace quorvel {
 
@@ -57,7 +58,34 @@ bool FastThousandths(double value, std::uint64_t& thousandths);
 // PutDigits may write up to eight bytes from `out`; those past the digits are scratch,
 // for the caller to write over.
 std::size_t DigitCount(std::uint64_t value);
-void PutDigits(char* out, std::uint64_t value, std::size_t digits);
+
+// PutDigits for numbers of more than eight digits, a pair of digits at a time.
+void PutManyDigits(char* out, std::uint64_t value, std::size_t digits);
+
+// The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
+// ASCII bytes, the first digit in the lowest byte. Each step splits every lane of the
+// word in two with a multiplication that divides: into fours, into pairs, into digits.
+inline std::uint64_t EightDigits(std::uint64_t value) {
+  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
+  std::uint64_t lanes = fours | ((value - fours * 10000) << 32);
+  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
+  lanes = pairs | ((lanes - pairs * 100) << 16);
+  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
+  lanes = tens | ((lanes - tens * 10) << 8);
+  return lanes + 0x3030303030303030;
+}
+
+// The `digits` digits of `value` (see DigitCount) at `out`.
+inline void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
+  constexpr std::uint64_t kEightDigits = 100000000;
+  if (value >= kEightDigits) {
+    PutManyDigits(out, value, digits);
+    return;
+  }
+  // The digits without their leading zeros, and zero bytes after them.
+  const std::uint64_t text = EightDigits(value) >> (8 * (8 - digits));
+  std::memcpy(out, &text, sizeof text);
+}
 
 // The same text, always made from the C++ library's correctly rounded 18-digit
 // decimal form. FormatFixed3 takes a shorter way wherever the rounding cannot be in
