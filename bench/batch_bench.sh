@@ -29,7 +29,7 @@ peaks $((lines / 10)) "$tmp/tenth.txt"
 # away from zero; every other line must be the same.
 differing=$(diff <(tr -d '\r' <"$tmp/calc.out") <(tr -d '\r' <"$tmp/numpy.out") | grep -c '^<' || true)
 same="$differing of $(wc -l <"$tmp/calc.out") rows differ, ties Python rounds to even"
-echo "== quorvel-calc --batch against numpy_batch.py, $lines lines ($runs runs each; tab: $same, $(wc -c <"$tmp/calc.out") bytes)"
+echo "== quorvel-calc --batch against numpy_batch.py, $lines lines (medians of $runs runs each; tab: $same, $(wc -c <"$tmp/calc.out") bytes)"
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/h.json" \
   -n numpy "$py $here/numpy_batch.py $tmp/peaks.txt" \
   -n tab "$calc --batch $tmp/peaks.txt" \
@@ -37,7 +37,7 @@ hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/h.json" \
   -n json "$calc --format json --batch $tmp/peaks.txt" >/dev/null
 "$py" - "$tmp/h.json" <<'PY'
 import json, sys
-r = {x["command"]: x["mean"] for x in json.load(open(sys.argv[1]))["results"]}
+r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
 for fmt in ("tab", "csv", "json"):
     ratio = r["numpy"] / r[fmt]
     print(f"{fmt:5s} {r[fmt]:.3f} s, numpy {r['numpy']:.3f} s: {ratio:.1f}x "

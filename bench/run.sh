@@ -17,8 +17,9 @@ export LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-mean() {  # mean NAME JSON: the mean time of the named command, in seconds
-  "$py" -c 'import json,sys; r=json.load(open(sys.argv[2]))["results"]; print(next(x["mean"] for x in r if x["command"]==sys.argv[1]))' "$1" "$2"
+median() {  # median NAME JSON: the median time of the named command, in seconds (a shared
+  # machine's outliers move a mean)
+  "$py" -c 'import json,sys; r=json.load(open(sys.argv[2]))["results"]; print(next(x["median"] for x in r if x["command"]==sys.argv[1]))' "$1" "$2"
 }
 verdict() {  # verdict RATIO OP GOAL: "met" or "NOT MET"
   "$py" -c 'import sys; r,op,g=float(sys.argv[1]),sys.argv[2],float(sys.argv[3]); print("met" if (r<=g if op=="<=" else r>=g) else "NOT MET")' "$@"
@@ -33,19 +34,19 @@ for case in "0|9999998" "356.58|9999998" "0|999998"; do
   echo "m* $mstar M+ $mion: $(wc -l <"$tmp/calc.out") rows, $same"
 done
 
-echo "== ten million rows through a pipe, against cat of the same bytes through the same pipe ($runs runs each)"
+echo "== ten million rows through a pipe, against cat of the same bytes through the same pipe (medians of $runs runs each)"
 "$calc" 0 9999998 >"$tmp/rows.tab"
 cat "$tmp/rows.tab" >/dev/null  # into the page cache
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/pipe.json" \
   -n calc "bash -c '$calc 0 9999998 | cat >/dev/null'" \
   -n cat "bash -c 'cat $tmp/rows.tab | cat >/dev/null'" >/dev/null
-c=$(mean calc "$tmp/pipe.json") k=$(mean cat "$tmp/pipe.json")
+c=$(median calc "$tmp/pipe.json") k=$(median cat "$tmp/pipe.json")
 ratio=$("$py" -c "print($c/$k)")
 printf "quorvel-calc 0 9999998 | cat: %.3f s, cat of its %s bytes | cat: %.3f s: %.2f times cat's time (goal at most 2: %s)\n" \
   "$c" "$(wc -c <"$tmp/rows.tab")" "$k" "$ratio" "$(verdict "$ratio" "<=" 2)"
 rm "$tmp/rows.tab"
 
-echo "== against the numpy script ($runs runs each, output to a file)"
+echo "== against the numpy script (medians of $runs runs each, output to a file)"
 for case in "356.58|9999998" "|999998"; do
   mstar=${case%|*} mion=${case#*|}
   "$calc" "$mstar" "$mion" >"$tmp/calc.out"
@@ -53,7 +54,7 @@ for case in "356.58|9999998" "|999998"; do
   cmp -s "$tmp/calc.out" "$tmp/numpy.out" && same="same bytes" || same="OUTPUTS DIFFER"
   hyperfine -N --warmup 1 --runs "$runs" --output="$tmp/bench.out" --export-json "$tmp/h.json" \
     -n calc "$calc '$mstar' $mion" -n numpy "$py $here/numpy_calc.py '$mstar' $mion" >/dev/null
-  c=$(mean calc "$tmp/h.json") n=$(mean numpy "$tmp/h.json")
+  c=$(median calc "$tmp/h.json") n=$(median numpy "$tmp/h.json")
   ratio=$("$py" -c "print($n/$c)")
   printf "m* '%s' M+ %s: quorvel-calc %.3f s, numpy %.3f s, %.1f times faster (goal at least 30: %s; %s)\n" \
     "$mstar" "$mion" "$c" "$n" "$ratio" "$(verdict "$ratio" ">=" 30)" "$same"
