@@ -157,27 +157,6 @@ DisplayKey DisplayKeyCodec::ParentMassKey(double m1, Memo& memo) const {
   return packed;
 }
 
-double DisplayKeyCodec::ParentMassOf(DisplayKey key) const {
-  // Digits rank in a row of ten, being consecutive bytes with nothing between them.
-  const unsigned zero = rank_['0'];
-  const unsigned minus = rank_['-'];
-  const unsigned separator = rank_[static_cast<unsigned char>(separator_)];
-  std::int64_t magnitude = 0;
-  bool negative = false;
-  for (int shift = kSymbolBits * (kSymbols - 1); shift >= 0; shift -= kSymbolBits) {
-    const auto rank = static_cast<unsigned>(key >> shift) & 0xFU;
-    if (rank == separator) {
-      break;
-    }
-    if (rank - zero < 10) {
-      magnitude = magnitude * 10 + (rank - zero);
-    } else if (rank == minus) {
-      negative = true;
-    }
-  }
-  return static_cast<double>(negative ? -magnitude : magnitude);
-}
-
 namespace {
 
 // A least-significant-digit radix sort, 11 bits a pass: linear in the number of keys,

@@ -42,7 +42,6 @@ class DisplayKeyCodec {
   // The same key; a mass a few above the last one in the same decade takes the last
   // key's M1 part with its unit digit raised.
   DisplayKey KeyOf(const Candidate& candidate, Memo& memo) const;
-  double ParentMassOf(DisplayKey key) const;
   // The M1 field of the row of `key` (the blanks and text up to the separator that the
   // key holds, then "000"; without the blanks unless `padded`), written to `out`, which
   // must hold 32 bytes; returns its length and sets `m1` to M1.
