@@ -64,19 +64,14 @@ DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate, Memo& memo) const 
 
 namespace {
 
-// The eight decimal digits of `value` (below 10^8) as nibbles, the last digit lowest:
-// each step splits every lane of the word in two with a multiplication that divides,
-// the higher digits into the higher lane; then the bytes close up into nibbles.
+// The eight decimal digits of `value` (below 10^8) as nibbles, the last digit lowest: the
+// text EightDigits makes, its bytes turned round (the first digit highest) and closed up
+// into nibbles.
 std::uint64_t ToPackedDecimal(std::uint64_t value) {
-  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
-  std::uint64_t lanes = (value - fours * 10000) | (fours << 32);
-  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
-  lanes = (lanes - pairs * 100) | (pairs << 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
-  lanes = (lanes - tens * 10) | (tens << 8);
-  lanes = (lanes | (lanes >> 4)) & 0x00FF00FF00FF00FF;
-  lanes = (lanes | (lanes >> 8)) & 0x0000FFFF0000FFFF;
-  return (lanes | (lanes >> 16)) & 0xFFFFFFFF;
+  std::uint64_t bytes = __builtin_bswap64(EightDigits(value) - 0x3030303030303030);
+  bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FF;
+  bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFF;
+  return (bytes | (bytes >> 16)) & 0xFFFFFFFF;
 }
 
 }  // namespace
