@@ -64,16 +64,6 @@ char* PutDecimals(char* p, std::uint64_t thousandths, char separator) {
   return p + 1 + kDecimals;
 }
 
-// PutThousandths for a count of thousandths held as an integer.
-std::size_t PutThousandths(char* out, bool negative, std::uint64_t thousandths, char separator) {
-  char* p = out;
-  if (negative) {
-    *p++ = '-';
-  }
-  p = std::to_chars(p, out + kFixed3Capacity, thousandths / 1000).ptr;
-  return static_cast<std::size_t>(PutDecimals(p, thousandths, separator) - out);
-}
-
 std::size_t PutSpecial(long double value, char* out) {
   if (std::isnan(value)) {
     return Put(out, "NAN");
@@ -324,11 +314,7 @@ std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width,
 }
 
 std::size_t FormatFixed3(long double value, char separator, char* out) {
-  std::uint64_t thousandths = 0;
-  if (FastThousandths(value, thousandths)) {
-    return PutThousandths(out, std::signbit(value) && thousandths != 0, thousandths, separator);
-  }
-  return FormatFixed3FromDigits(value, separator, out);
+  return FormatFixed3FieldOf(value, separator, 0, out);  // a field without blanks
 }
 
 std::size_t FormatFixed3Field(long double value, char separator, std::size_t width, char* out) {
