@@ -186,16 +186,7 @@ void CalculationFormat::AppendTab(const Calculation& calculation, std::size_t be
   }
   const std::string prefix =
       batch_ ? calculation.mstarText + "\t" + calculation.mionText + "\t" : std::string();
-  RowMaker rows(*calculation.rows);
-  for (std::size_t i = begin; i < end; ++i) {
-    char* row = out.Room(prefix.size() + kCandidateRowCapacity + 2);
-    std::copy(prefix.begin(), prefix.end(), row);
-    char* p = row + prefix.size();
-    p += rows.Put(i, p);
-    p[0] = '\r';
-    p[1] = '\n';
-    out.Used(static_cast<std::size_t>(p + 2 - row));
-  }
+  AppendLines(calculation, begin, end, prefix, RowShape(), true, out);
 }
 
 void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t begin,
@@ -205,12 +196,20 @@ void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t be
   }
   const std::string prefix =
       ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion) + ",";
-  RowMaker rows(*calculation.rows, RowShape(false, {",", ",", ",", ","}));
+  AppendLines(calculation, begin, end, prefix, RowShape(false, {",", ",", ",", ","}), false, out);
+}
+
+void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t begin,
+                                    std::size_t end, std::string_view prefix, const RowShape& shape,
+                                    bool crlf, TextBuffer& out) {
+  RowMaker rows(*calculation.rows, shape);
   for (std::size_t i = begin; i < end; ++i) {
-    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 1);
-    std::copy(prefix.begin(), prefix.end(), line);
-    char* p = line + prefix.size();
+    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2);
+    char* p = std::copy(prefix.begin(), prefix.end(), line);
     p += rows.Put(i, p);
+    if (crlf) {
+      *p++ = '\r';
+    }
     *p++ = '\n';
     out.Used(static_cast<std::size_t>(p - line));
   }

@@ -7,6 +7,7 @@
 
 #include "CandidateTable.h"
 #include "Options.h"
+#include "RowMaker.h"
 
 namespace quorvel::cli {
 
@@ -77,6 +78,10 @@ class CalculationFormat {
                  TextBuffer& out) const;
   void AppendJson(const Calculation& calculation, bool first, std::size_t begin, std::size_t end,
                   TextBuffer& out) const;
+  // Rows [begin, end) made in `shape`, each a line: `prefix`, the row, CR LF or LF.
+  static void AppendLines(const Calculation& calculation, std::size_t begin, std::size_t end,
+                          std::string_view prefix, const RowShape& shape, bool crlf,
+                          TextBuffer& out);
 
   Format format_;
   bool batch_;
