@@ -294,19 +294,10 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
                                ((DisplayKey{1} << (kSymbolBits * digits)) - 1);
   const std::uint64_t magnitude = FromPackedDecimal(
       digitBits - (kAllBlanks & ((DisplayKey{1} << (kSymbolBits * digits)) - 1)) * rank_['0']);
-  const int skipped = padded ? 0 : blanks;
-  std::memset(out, ' ', 16);
-  char* p = out + blanks - skipped;
-  if (negative) {
-    *p++ = '-';
-  }
-  PutDigits(p, magnitude, static_cast<std::size_t>(digits));
-  p += digits;
-  p[0] = separator_;
-  std::fill_n(p + 1, 3, '0');
-  m1 = static_cast<double>(negative ? -static_cast<std::int64_t>(magnitude)
-                                    : static_cast<std::int64_t>(magnitude));
-  return static_cast<std::size_t>(used - skipped) + 3;
+  const auto whole =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  m1 = static_cast<double>(whole);
+  return PutWholeField(whole, separator_, padded ? kFieldWidth : 0, out);
 }
 
 void SortForDisplay(DisplayKeys& keys) {

@@ -44,7 +44,7 @@ class DisplayKeyCodec {
   DisplayKey KeyOf(const Candidate& candidate, Memo& memo) const;
   // The M1 field of the row of `key` (the blanks and text up to the separator that the
   // key holds, then "000"; without the blanks unless `padded`), written to `out`, which
-  // must hold 32 bytes; returns its length and sets `m1` to M1.
+  // must hold 48 bytes; returns its length and sets `m1` to M1.
   std::size_t PutParentMassField(DisplayKey key, char* out, double& m1, bool padded = true) const;
 
   // The error's thousandths stand above this bit: key >> kErrorShift.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "CandidateTable.h"
 #include "FixedFormat.h"
@@ -25,8 +26,10 @@ unsigned DigitAt(const char* row, std::size_t at) {
 // value lies within 2^-64 of the exact quotient, below 2^32 itself, and its first
 // rounding, to 18 digits, moves it by at most 5e-9: together less than 1e-5 of a
 // thousandth. So wherever the exact quotient lies further than that from a half
-// thousandth, it rounds as the value does. Returns false near a half, and outside those
-// numbers.
+// thousandth, it rounds as the value does. On a half exactly, the quotient has at most
+// ten integer digits and four decimals, and is within half a step of 18 digits of the
+// value: the first stage gives back its digits, and the cut after the third decimal
+// rounds the 5 up. Returns false near a half but not on it, and outside those numbers.
 bool ApparentThousandths(std::int64_t m1, std::int64_t m2, std::uint64_t& thousandths) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 32;
   if (m1 < 1 || m1 >= kLimit || m2 < 0 || m2 >= kLimit) {
@@ -34,17 +37,27 @@ bool ApparentThousandths(std::int64_t m1, std::int64_t m2, std::uint64_t& thousa
   }
   const auto divisor = static_cast<std::uint64_t>(m1);
   const auto square = static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
-  const std::uint64_t whole = square / divisor;
-  const std::uint64_t scaled = (square - whole * divisor) * 1000;
-  const std::uint64_t decimals = scaled / divisor;
-  const std::uint64_t rest = scaled - decimals * divisor;  // the fraction: rest / divisor
+  // The quotient in thousandths, cut, and the fraction of a thousandth left, rest / divisor:
+  // in one division where the square in thousandths fits the word.
+  std::uint64_t cut = 0;
+  std::uint64_t rest = 0;
+  if (square <= std::numeric_limits<std::uint64_t>::max() / 1000) {
+    cut = square * 1000 / divisor;
+    rest = square * 1000 - cut * divisor;
+  } else {
+    const std::uint64_t whole = square / divisor;
+    const std::uint64_t scaled = (square - whole * divisor) * 1000;
+    const std::uint64_t decimals = scaled / divisor;
+    cut = whole * 1000 + decimals;
+    rest = scaled - decimals * divisor;
+  }
   // |rest / divisor - 1/2| against 1e-5, in integers.
   const std::uint64_t twice = 2 * rest;
   const std::uint64_t fromHalf = twice > divisor ? twice - divisor : divisor - twice;
-  if (fromHalf <= divisor / 50000 + 1) {
+  if (fromHalf != 0 && fromHalf <= divisor / 50000 + 1) {
     return false;
   }
-  thousandths = whole * 1000 + decimals + (twice > divisor ? 1 : 0);
+  thousandths = cut + (twice >= divisor ? 1 : 0);
   return true;
 }
 
@@ -92,24 +105,23 @@ std::size_t RowMaker::Put(std::size_t index, char* out) {
   if (!followed) {
     Make(key);
   }
-  std::memcpy(out, row_, length_);
+  // Most rows are copied in a store of constant size.
+  constexpr std::size_t kShortRow = 64;
+  static_assert(kCandidateRowCapacity >= kShortRow);
+  if (length_ <= kShortRow) {
+    std::memcpy(out, row_, kShortRow);
+  } else {
+    std::memcpy(out, row_, length_);
+  }
   return length_;
 }
 
 void RowMaker::Make(DisplayKey key) {
-  const std::uint64_t thousandths = key >> DisplayKeyCodec::kErrorShift;
   // The error field "     0.ddd": an error is at most 0.5.
+  const std::uint64_t thousandths = key >> DisplayKeyCodec::kErrorShift;
   char* p = row_;
-  if (shape_.padded) {
-    std::memset(p, ' ', kWidth - 5);
-    p += kWidth - 5;
-  }
-  p[0] = '0';
-  p[1] = separator_;
-  p[2] = static_cast<char>('0' + thousandths / 100);
-  p[3] = static_cast<char>('0' + thousandths / 10 % 10);
-  p[4] = static_cast<char>('0' + thousandths % 10);
-  p = PutJoin(shape_.joins[0], p + 5);
+  p += PutShortField(0, DecimalTail(separator_, thousandths), width_, p);
+  p = PutJoin(shape_.joins[0], p);
   double m1 = 0;
   p += table_.codec().PutParentMassField(key, p, m1, shape_.padded);
   m1Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;

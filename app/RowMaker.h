@@ -69,7 +69,7 @@ class RowMaker {
   std::size_t apparentStart_ = 0;
   std::size_t length_ = 0;
   int keyUnitShift_ = 0;
-  char row_[kCandidateRowCapacity + 64];
+  char row_[kCandidateRowCapacity + 64]{};
 };
 
 }  // namespace quorvel

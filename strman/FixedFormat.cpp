@@ -11,6 +11,23 @@
 #include <system_error>
 
 namespace quorvel {
+
+constinit const std::array<std::uint32_t, 10000> kFourDigitLanes = [] {
+  std::array<std::uint32_t, 10000> lanes{};
+  for (std::uint32_t i = 0; i < lanes.size(); ++i) {
+    lanes[i] = i / 1000 | (i / 100 % 10) << 8 | (i / 10 % 10) << 16 | (i % 10) << 24;
+  }
+  return lanes;
+}();
+
+constinit const std::array<std::uint32_t, 1000> kDecimalTails = [] {
+  std::array<std::uint32_t, 1000> tails{};
+  for (std::uint32_t i = 0; i < tails.size(); ++i) {
+    tails[i] = ('0' + i / 100) << 8 | ('0' + i / 10 % 10) << 16 | ('0' + i % 10) << 24;
+  }
+  return tails;
+}();
+
 namespace {
 
 constexpr int kSignificant = 18;  // digits kept by the first rounding stage
@@ -52,16 +69,6 @@ std::size_t PutThousandths(char* out, bool negative, const char* digits, int n, 
     out[len++] = i < pad ? '0' : digits[i - pad];
   }
   return len;
-}
-
-// Writes the separator and the three decimals of `thousandths`; returns the end.
-char* PutDecimals(char* p, std::uint64_t thousandths, char separator) {
-  const auto decimals = static_cast<unsigned>(thousandths % 1000);
-  p[0] = separator;
-  p[1] = static_cast<char>('0' + decimals / 100);
-  p[2] = static_cast<char>('0' + decimals / 10 % 10);
-  p[3] = static_cast<char>('0' + decimals % 10);
-  return p + 1 + kDecimals;
 }
 
 std::size_t PutSpecial(long double value, char* out) {
@@ -217,11 +224,6 @@ bool FastThousandthsOf(Float value, std::uint64_t& thousandths) {
   return false;
 }
 
-// Writes a field of `integer`, then the separator and the three decimals of `thousandths`,
-// right-aligned in `width` characters, with a minus sign before it if `negative`. The
-// digits are written in place: a wide copy of bytes just stored one by one would wait
-// for each of them. `out` has room past the field's end for the blanks' store of
-// constant size.
 // The start of a field of `digits` integer digits, the separator and three decimals,
 // right-aligned in `width`: the blanks, in a store of constant size where the field is
 // narrow, and a minus sign if `negative`. Returns where the digits go; `length` is the
@@ -245,30 +247,6 @@ char* PutFieldStart(bool negative, std::size_t digits, std::size_t width, char* 
   return p;
 }
 
-std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t thousandths,
-                          char separator, std::size_t width, char* out) {
-  const std::size_t digits = DigitCount(integer);
-  std::size_t length = 0;
-  char* p = PutFieldStart(negative, digits, width, out, length);
-  constexpr std::uint64_t kSevenDigits = 10000000;
-  if (thousandths < kSevenDigits) {
-    // Below 10^4 the whole field after its blanks fits one word: the digits of the
-    // thousandths (four at least), the separator put in before the last three.
-    constexpr int kByte = 8;
-    const auto count = static_cast<int>(digits) + kDecimals;
-    const std::uint64_t text = EightDigits(thousandths) >> (kByte * (8 - count));
-    const int wholeBits = kByte * static_cast<int>(digits);
-    const std::uint64_t word = (text & ((std::uint64_t{1} << wholeBits) - 1)) |
-                               (std::uint64_t{static_cast<unsigned char>(separator)} << wholeBits) |
-                               ((text >> wholeBits) << (wholeBits + kByte));
-    std::memcpy(p, &word, sizeof word);
-    return length;
-  }
-  PutDigits(p, integer, digits);
-  PutDecimals(p + digits, thousandths, separator);
-  return length;
-}
-
 template <typename Float>
 std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, char* out) {
   std::uint64_t thousandths = 0;
@@ -280,8 +258,10 @@ std::size_t FormatFixed3FieldOf(Float value, char separator, std::size_t width, 
     std::memcpy(out + blanks, text, length);
     return blanks + length;
   }
-  const bool negative = std::signbit(value) && thousandths != 0;
-  return PutFixedField(negative, thousandths / 1000, thousandths, separator, width, out);
+  if (std::signbit(value) && thousandths != 0) {
+    return PutFixedField(true, thousandths / 1000, thousandths % 1000, separator, width, out);
+  }
+  return PutThousandthsField(thousandths, separator, width, out);
 }
 
 }  // namespace
@@ -294,22 +274,14 @@ bool FastThousandths(double value, std::uint64_t& thousandths) {
   return FastThousandthsOf(value, thousandths);
 }
 
-std::size_t PutThousandthsField(std::uint64_t thousandths, char separator, std::size_t width,
-                                char* out) {
-  return PutFixedField(false, thousandths / 1000, thousandths, separator, width, out);
-}
-
-std::size_t PutWholeField(std::int64_t value, char separator, std::size_t width, char* out) {
-  const bool negative = value < 0;
-  const auto magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                  : static_cast<std::uint64_t>(value);
-  const std::size_t digits = DigitCount(magnitude);
+std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t decimals,
+                          char separator, std::size_t width, char* out) {
+  const std::size_t digits = DigitCount(integer);
   std::size_t length = 0;
   char* p = PutFieldStart(negative, digits, width, out, length);
-  PutDigits(p, magnitude, digits);
-  p += digits;
-  p[0] = separator;
-  std::memcpy(p + 1, "000", kDecimals);
+  PutDigits(p, integer, digits);
+  const std::uint32_t tail = DecimalTail(separator, decimals);
+  std::memcpy(p + digits, &tail, sizeof tail);
   return length;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -34,16 +37,6 @@ std::size_t FormatFixed3Field(long double value, char decimalSeparator, std::siz
                               char* out);
 std::size_t FormatFixed3Field(double value, char decimalSeparator, std::size_t width, char* out);
 
-// FormatFixed3Field for a whole number below 10^18 in magnitude: its digits (a minus
-// sign before them unless it is zero), the separator and "000", right-aligned in `width`
-// characters: the text of the same number held as a double or long double.
-std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t width, char* out);
-
-// The field of a value of `thousandths` thousandths, not negative, whose rounding is
-// known: as FormatFixed3Field writes the value.
-std::size_t PutThousandthsField(std::uint64_t thousandths, char decimalSeparator, std::size_t width,
-                                char* out);
-
 // The magnitude of `value` in thousandths as FormatFixed3 rounds it, for the values
 // whose rounding is not in doubt without the library's decimal digits: nearly every
 // value below 2^24 (all but those within 10^-7 of a tie) and every whole number below
@@ -62,17 +55,56 @@ std::size_t DigitCount(std::uint64_t value);
 // PutDigits for numbers of more than eight digits, a pair of digits at a time.
 void PutManyDigits(char* out, std::uint64_t value, std::size_t digits);
 
+// The four decimal digits of every number below 10^4 (leading zeros included) as four
+// bytes of 0 to 9, the first digit in the lowest byte.
+extern const std::array<std::uint32_t, 10000> kFourDigitLanes;
+
+// The ASCII bytes of the three decimals of every thousandth 0 to 999, shifted up by one
+// byte for the separator to go before them.
+extern const std::array<std::uint32_t, 1000> kDecimalTails;
+
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
-// ASCII bytes, the first digit in the lowest byte. Each step splits every lane of the
-// word in two with a multiplication that divides: into fours, into pairs, into digits.
+// bytes of 0 to 9, the first digit in the lowest byte: two looks into the table of fours.
+inline std::uint64_t DigitLanes(std::uint64_t value) {
+  constexpr std::uint64_t kFour = 10000;
+  const std::uint64_t high = value / kFour;
+  return kFourDigitLanes[high] | std::uint64_t{kFourDigitLanes[value - high * kFour]} << 32;
+}
+
+// The same digits as eight ASCII bytes.
 inline std::uint64_t EightDigits(std::uint64_t value) {
-  const std::uint64_t fours = (value * 109951163) >> 40;  // value / 10000
-  std::uint64_t lanes = fours | ((value - fours * 10000) << 32);
-  const std::uint64_t pairs = ((lanes * 10486) >> 20) & 0x0000007F0000007F;  // each / 100
-  lanes = pairs | ((lanes - pairs * 100) << 16);
-  const std::uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000F;  // each / 10
-  lanes = tens | ((lanes - tens * 10) << 8);
-  return lanes + 0x3030303030303030;
+  return DigitLanes(value) + 0x3030303030303030;
+}
+
+// The widest field that PutShortField writes: eight digits and four bytes after them.
+inline constexpr std::size_t kShortFieldWidth = 12;
+
+// A field of a whole part below 10^8, not negative, and the four bytes `tail` after it
+// (the separator and three decimals), right-aligned in `width` (at most
+// kShortFieldWidth) characters, in two stores of eight and four bytes from `out`;
+// returns the field's length. The whole part's eight digits, leading zeros turned into
+// blanks but for the last digit, make one word, of which the blanks that the width
+// leaves out are shifted away.
+inline std::size_t PutShortField(std::uint64_t integer, std::uint32_t tail, std::size_t width,
+                                 char* out) {
+  constexpr int kByte = 8;
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  const std::uint64_t lanes = DigitLanes(integer);
+  // Leading zeros are the low bytes that are zero; the last digit always stays.
+  const int lead = std::countr_zero(lanes | (std::uint64_t{1} << 56)) / kByte;
+  const std::uint64_t blanks = (std::uint64_t{1} << (kByte * lead)) - 1;
+  const std::uint64_t text = ((lanes + '0' * kOnes) & ~blanks) | (' ' * kOnes & blanks);
+  const std::size_t length = std::max(width, kShortFieldWidth - static_cast<std::size_t>(lead));
+  const std::size_t skipped = kShortFieldWidth - length;
+  const std::uint64_t word = text >> (kByte * skipped);
+  std::memcpy(out, &word, sizeof word);
+  std::memcpy(out + sizeof word - skipped, &tail, sizeof tail);
+  return length;
+}
+
+// The tail of a field: `separator` and the decimals of `thousandths` (below 1000).
+inline std::uint32_t DecimalTail(char separator, std::uint64_t thousandths) {
+  return static_cast<unsigned char>(separator) | kDecimalTails[thousandths];
 }
 
 // The `digits` digits of `value` (see DigitCount) at `out`.
@@ -85,6 +117,40 @@ inline void PutDigits(char* out, std::uint64_t value, std::size_t digits) {
   // The digits without their leading zeros, and zero bytes after them.
   const std::uint64_t text = EightDigits(value) >> (8 * (8 - digits));
   std::memcpy(out, &text, sizeof text);
+}
+
+// A field of `integer`, the separator and the three `decimals` (below 1000), a minus sign
+// before them if `negative`, right-aligned in `width` characters: the general form of
+// the two below. `out` must hold width + kFixed3Capacity bytes; returns the length.
+std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t decimals,
+                          char decimalSeparator, std::size_t width, char* out);
+
+// FormatFixed3Field for a whole number below 10^18 in magnitude: its digits (a minus
+// sign before them unless it is zero), the separator and "000", right-aligned in `width`
+// characters: the text of the same number held as a double or long double.
+inline std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t width,
+                                 char* out) {
+  constexpr std::int64_t kEightDigits = 100000000;
+  if (value >= 0 && value < kEightDigits && width <= kShortFieldWidth) {
+    return PutShortField(static_cast<std::uint64_t>(value), DecimalTail(decimalSeparator, 0), width,
+                         out);
+  }
+  const auto magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                   : static_cast<std::uint64_t>(value);
+  return PutFixedField(value < 0, magnitude, 0, decimalSeparator, width, out);
+}
+
+// The field of a value of `thousandths` thousandths, not negative, whose rounding is
+// known: as FormatFixed3Field writes the value.
+inline std::size_t PutThousandthsField(std::uint64_t thousandths, char decimalSeparator,
+                                       std::size_t width, char* out) {
+  constexpr std::uint64_t kEightDigits = 100000000;
+  const std::uint64_t integer = thousandths / 1000;
+  const std::uint64_t decimals = thousandths - integer * 1000;
+  if (integer < kEightDigits && width <= kShortFieldWidth) {
+    return PutShortField(integer, DecimalTail(decimalSeparator, decimals), width, out);
+  }
+  return PutFixedField(false, integer, decimals, decimalSeparator, width, out);
 }
 
 // The same text, always made from the C++ library's correctly rounded 18-digit

@@ -55,9 +55,12 @@ TEST(DisplayOrder, IsTheRowsTextOrder) {
   }
 }
 
-// Rows with every error from 0 to 0.5, each error's M1 running over several widths.
+// Rows with every error from 0 to 0.5, each error's M1 running over several widths; and
+// every small parent mass, among them the apparent masses that lie on a half thousandth
+// exactly (M2 = 89 squared over M1 = 400 is 19.8025).
 TEST(DisplayOrder, WidestToleranceIsTheRowsTextOrder) {
   ExpectTextOrder(95000.25, 1003000, '.', kMaxTolerance);
+  ExpectTextOrder(20, 3000, '.', kMaxTolerance);
 }
 
 // A key made from the last one (the next masses of a decade) is the key made afresh.

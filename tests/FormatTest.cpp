@@ -191,10 +191,30 @@ TEST(PutWholeField, IsTheFieldOfTheSameNumber) {
     values.push_back(i % 2 == 0 ? magnitude : -magnitude);
   }
   for (const std::int64_t value : values) {
-    for (const std::size_t width : {std::size_t{10}, std::size_t{0}, std::size_t{16}}) {
+    for (const std::size_t width : {0, 10, 12, 13, 16}) {
       const auto asDouble = static_cast<long double>(value);
       ASSERT_EQ(std::string(whole, PutWholeField(value, ',', width, whole)),
                 std::string(fixed, FormatFixed3Field(asDouble, ',', width, fixed)))
+          << value << " in " << width;
+    }
+  }
+}
+
+// So is a field made from its thousandths: t / 1000 has at most 18 digits, which the
+// first rounding stage gives back exactly.
+TEST(PutThousandthsField, IsTheFieldOfTheSameNumber) {
+  char made[16 + kFixed3Capacity];
+  char fixed[16 + kFixed3Capacity];
+  std::vector<std::uint64_t> values = {0, 1, 999, 1000, 99999999999, 100000000000, 123456789012345};
+  std::mt19937_64 random(3);
+  for (int i = 0; i < 20000; ++i) {
+    values.push_back((random() >> (random() % 64)) % 1000000000000000);
+  }
+  for (const std::uint64_t value : values) {
+    for (const std::size_t width : {0, 10, 12, 13}) {
+      const long double asFloat = static_cast<long double>(value) / 1000;
+      ASSERT_EQ(std::string(made, PutThousandthsField(value, '.', width, made)),
+                std::string(fixed, FormatFixed3Field(asFloat, '.', width, fixed)))
           << value << " in " << width;
     }
   }
