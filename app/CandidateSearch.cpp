@@ -10,6 +10,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Errors.h"
 #include "RegionalSettings.h"
 #include "StrMan.h"
@@ -130,6 +134,51 @@ bool ForEachWindow(double mstar, double tolerance, std::int64_t first, std::int6
   return true;
 }
 
+// Tries the parent masses first, first + 1, ... below stop, all of them whole numbers
+// from 1 to 2^31 and m* not negative, and writes the accepted ones to `found` from
+// `count` on, which it advances; `found` has room for one past every mass tried. Where
+// the processor has them, two masses go through each step at once: the same operations
+// on the same doubles as Evaluate, and the same faults, none but a root's. Their whole
+// part is cut as (y + 2^52) - 2^52, one less where that rounded up, exact for
+// 0 <= y < 2^52: here y lies from 0.5 to 2^31 + 0.5, or is not a number.
+void TryWholeParentMasses(double mstar, double tolerance, std::int64_t first, std::int64_t stop,
+                          Candidate* found, std::size_t& count) {
+  auto m1 = static_cast<double>(first);
+#if defined(__SSE2__)
+  const __m128d factor = _mm_set1_pd(mstar);
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d cut = _mm_set1_pd(4503599627370496.0);  // 2^52
+  const __m128d one = _mm_set1_pd(1);
+  const __m128d two = _mm_set1_pd(2);
+  const __m128d limit = _mm_set1_pd(tolerance);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  __m128d masses = _mm_set_pd(m1 + 1, m1);
+  for (; first + 1 < stop; first += 2) {
+    const __m128d shifted = _mm_add_pd(_mm_sqrt_pd(_mm_mul_pd(factor, masses)), half);
+    __m128d whole = _mm_sub_pd(_mm_add_pd(shifted, cut), cut);
+    whole = _mm_sub_pd(whole, _mm_and_pd(_mm_cmpgt_pd(whole, shifted), one));
+    const __m128d error = _mm_andnot_pd(sign, _mm_sub_pd(_mm_sub_pd(shifted, whole), half));
+    const int accepted = _mm_movemask_pd(_mm_cmplt_pd(error, limit));
+    Candidate* slot = found + count;
+    _mm_store_sd(&slot->error, error);
+    _mm_store_sd(&slot->m1, masses);
+    _mm_store_sd(&slot->m2, whole);
+    count += static_cast<std::size_t>(accepted & 1);
+    slot = found + count;
+    _mm_storeh_pd(&slot->error, error);
+    _mm_storeh_pd(&slot->m1, masses);
+    _mm_storeh_pd(&slot->m2, whole);
+    count += static_cast<std::size_t>(accepted >> 1);
+    masses = _mm_add_pd(masses, two);
+  }
+  m1 = static_cast<double>(first);
+#endif
+  for (; first < stop; ++first, m1 += 1) {
+    found[count] = Evaluate(mstar, m1);
+    count += found[count].error < tolerance ? 1 : 0;
+  }
+}
+
 }  // namespace
 
 SearchSpan SpanOf(double mstar, double mion) {
@@ -192,6 +241,11 @@ void ListCandidateBlocks(double mstar, double mion,
     std::feclearexcept(FE_ALL_EXCEPT);
     std::size_t count = 0;
     const auto tryFrom = [&](std::int64_t begin, std::int64_t stop) {
+      if (mstar >= 0 && parentMass(begin) >= 1) {
+        TryWholeParentMasses(mstar, tolerance, span.first + begin, span.first + stop, found.data(),
+                             count);
+        return;
+      }
       for (std::int64_t i = begin; i < stop; ++i) {
         count += tryParent(parentMass(i), found[count]) ? 1 : 0;
       }

@@ -207,10 +207,15 @@ int RunBatch(const Options& options, NumberSeparators separators) {
       }
     };
     const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
+      // The stretch's text goes out in as few writes as its deferred and failed lines
+      // allow: what comes before one of those is written first.
       std::size_t written = 0;
       for (std::size_t i = 0; i < stretch.count; ++i) {
         const BatchLine& line = stretch.lines[i];
         Stretch::Result& result = stretch.results[i];
+        if (!result.deferred && result.error.empty()) {
+          continue;
+        }
         WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
         written = result.end;
         if (result.deferred) {
@@ -223,6 +228,7 @@ int RunBatch(const Options& options, NumberSeparators separators) {
           reportLine(line, result.error);
         }
       }
+      WriteStandardOutput(stretch.text.View().substr(written));
     };
     RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
     Write([&](TextBuffer& out) { format.End(calculations == 0, out); });

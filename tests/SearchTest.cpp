@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -115,8 +117,9 @@ TEST(Search, NegativeMetastableEndsAtZeroOverZero) {
 }
 
 // The search tries only the masses whose root lies near a whole number where the roots
-// step slowly; it must accept exactly the masses that trying every one accepts, also
-// where the error lies just below or above the tolerance.
+// step slowly, and tries masses two at a time; it must accept exactly the masses that
+// trying every one alone accepts, with the same doubles, also where the error lies just
+// below or above the tolerance.
 TEST(Search, AcceptsWhatTryingEveryMassAccepts) {
   std::mt19937_64 random(17);
   std::uniform_real_distribution<double> mstars(1, 3000);
@@ -125,16 +128,23 @@ TEST(Search, AcceptsWhatTryingEveryMassAccepts) {
     const double mstar = trial == 0 ? 1 : mstars(random);
     const double tolerance = trial == 1 ? MatchTolerance : tolerances(random);
     const double mion = std::floor(mstar) + 300000;
-    std::vector<double> expected;
+    // Each row as its three doubles' bits.
+    using Row = std::array<std::uint64_t, 3>;
+    const auto bits = [](const Candidate& c) {
+      return Row{std::bit_cast<std::uint64_t>(c.error), std::bit_cast<std::uint64_t>(c.m1),
+                 std::bit_cast<std::uint64_t>(c.m2)};
+    };
+    std::vector<Row> expected;
     const SearchSpan span = SpanOf(mstar, mion);
     for (std::int64_t m1 = span.first; m1 <= span.last; ++m1) {
-      if (Evaluate(mstar, static_cast<double>(m1)).error < tolerance) {
-        expected.push_back(static_cast<double>(m1));
+      const Candidate candidate = Evaluate(mstar, static_cast<double>(m1));
+      if (candidate.error < tolerance) {
+        expected.push_back(bits(candidate));
       }
     }
-    std::vector<double> found;
+    std::vector<Row> found;
     ListCandidates(
-        mstar, mion, [&](const Candidate& c) { found.push_back(c.m1); }, tolerance);
+        mstar, mion, [&](const Candidate& c) { found.push_back(bits(c)); }, tolerance);
     ASSERT_EQ(found, expected) << "m* " << mstar << ", tolerance " << tolerance;
   }
 }
