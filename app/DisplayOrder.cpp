@@ -1,6 +1,7 @@
 #include "DisplayOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -256,6 +257,43 @@ bool SortRuns(DisplayKey* first, DisplayKey* last, DisplayKeys& buffer) {
   return true;
 }
 
+// Sorts at most kShortListKeys keys. The rows of one error arrive in display order
+// unless their M1 fields differ in shape (see SortForDisplay), so a stable sort on the
+// error alone nearly always is the whole sort: two counting passes over its nine bits,
+// with no branch that depends on a key, and the general sort only where the result is
+// still out of order.
+constexpr std::size_t kShortListKeys = 512;
+void SortShortList(DisplayKey* first, DisplayKey* last) {
+  const auto size = static_cast<std::size_t>(last - first);
+  constexpr int kLowBits = 5;
+  constexpr std::size_t kLow = std::size_t{1} << kLowBits;
+  constexpr std::size_t kHigh = std::size_t{1} << 4;
+  const auto low = [](DisplayKey key) {
+    return static_cast<std::size_t>(key >> DisplayKeyCodec::kErrorShift) & (kLow - 1);
+  };
+  const auto high = [](DisplayKey key) {
+    return static_cast<std::size_t>(key >> (DisplayKeyCodec::kErrorShift + kLowBits)) & (kHigh - 1);
+  };
+  std::array<std::size_t, kLow> lowStart{};
+  std::array<std::size_t, kHigh> highStart{};
+  for (const DisplayKey* key = first; key != last; ++key) {
+    ++lowStart[low(*key)];
+    ++highStart[high(*key)];
+  }
+  std::exclusive_scan(lowStart.begin(), lowStart.end(), lowStart.begin(), std::size_t{0});
+  std::exclusive_scan(highStart.begin(), highStart.end(), highStart.begin(), std::size_t{0});
+  std::array<DisplayKey, kShortListKeys> scratch;
+  for (const DisplayKey* key = first; key != last; ++key) {
+    scratch[lowStart[low(*key)]++] = *key;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    first[highStart[high(scratch[i])]++] = scratch[i];
+  }
+  if (!std::is_sorted(first, last)) {
+    std::sort(first, last);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -271,8 +309,7 @@ std::uint64_t FromPackedDecimal(std::uint64_t bcd) {
 
 }  // namespace
 
-std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, double& m1,
-                                                bool padded) const {
+std::int64_t DisplayKeyCodec::ParentMassOf(DisplayKey key) const {
   // The symbols of a whole mass: blanks (the lowest rank, 1), a minus sign or not, the
   // digits, the separator, then empty nibbles up to the twelfth.
   constexpr DisplayKey kAllBlanks = 0x111111111111;
@@ -294,10 +331,7 @@ std::size_t DisplayKeyCodec::PutParentMassField(DisplayKey key, char* out, doubl
                                ((DisplayKey{1} << (kSymbolBits * digits)) - 1);
   const std::uint64_t magnitude = FromPackedDecimal(
       digitBits - (kAllBlanks & ((DisplayKey{1} << (kSymbolBits * digits)) - 1)) * rank_['0']);
-  const auto whole =
-      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-  m1 = static_cast<double>(whole);
-  return PutWholeField(whole, separator_, padded ? kFieldWidth : 0, out);
+  return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 void SortForDisplay(DisplayKeys& keys) {
@@ -306,10 +340,8 @@ void SortForDisplay(DisplayKeys& keys) {
   if (std::is_sorted(keys.begin(), keys.end())) {
     return;
   }
-  // A short list sorts faster by comparison than by counting into buckets.
-  constexpr std::size_t kShortList = 512;
-  if (keys.size() <= kShortList) {
-    std::sort(keys.begin(), keys.end());
+  if (keys.size() <= kShortListKeys) {
+    SortShortList(keys.data(), keys.data() + keys.size());
     return;
   }
   // The rows of one error arrive in increasing order of M1, and so in display order

@@ -42,10 +42,8 @@ class DisplayKeyCodec {
   // The same key; a mass a few above the last one in the same decade takes the last
   // key's M1 part with its unit digit raised.
   DisplayKey KeyOf(const Candidate& candidate, Memo& memo) const;
-  // The M1 field of the row of `key` (the blanks and text up to the separator that the
-  // key holds, then "000"; without the blanks unless `padded`), written to `out`, which
-  // must hold 48 bytes; returns its length and sets `m1` to M1.
-  std::size_t PutParentMassField(DisplayKey key, char* out, double& m1, bool padded = true) const;
+  // The M1 of the row of `key`.
+  std::int64_t ParentMassOf(DisplayKey key) const;
 
   // The error's thousandths stand above this bit: key >> kErrorShift.
   static constexpr int kErrorShift = 48;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -22,6 +23,17 @@ struct LargeArrayAllocator {
   explicit LargeArrayAllocator(const LargeArrayAllocator<U>& /*other*/) {}
 
   T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  // Elements made without a value are left as the memory holds them, not zeroed: every
+  // such array here is written in full before it is read, and zeroing would write (and
+  // map) each page once more.
+  template <typename U>
+  void construct(U* element) noexcept {
+    ::new (static_cast<void*>(element)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* element, Args&&... args) {
+    ::new (static_cast<void*>(element)) U(std::forward<Args>(args)...);
+  }
   void deallocate(T* memory, std::size_t n) { FreeLarge(memory, n * sizeof(T)); }
 
   friend bool operator==(const LargeArrayAllocator& /*a*/, const LargeArrayAllocator& /*b*/) {

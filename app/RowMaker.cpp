@@ -14,13 +14,6 @@ namespace {
 
 constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
 
-// The unit digit of a whole field that ends at `end`: the one before ".000".
-constexpr std::size_t kUnitFromEnd = 5;
-
-unsigned DigitAt(const char* row, std::size_t at) {
-  return static_cast<unsigned>(row[at] - '0');
-}
-
 // M2 * M2 / M1 in thousandths as the row's field rounds its extended-precision value,
 // from two integer divisions where they decide it. For whole numbers below 2^32 that
 // value lies within 2^-64 of the exact quotient, below 2^32 itself, and its first
@@ -30,10 +23,15 @@ unsigned DigitAt(const char* row, std::size_t at) {
 // ten integer digits and four decimals, and is within half a step of 18 digits of the
 // value: the first stage gives back its digits, and the cut after the third decimal
 // rounds the 5 up. Returns false near a half but not on it, and outside those numbers.
-bool ApparentThousandths(std::int64_t m1, std::int64_t m2, std::uint64_t& thousandths) {
+[[gnu::always_inline]] inline bool ApparentThousandths(std::int64_t m1, std::int64_t m2,
+                                                       std::uint64_t& thousandths) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 32;
   if (m1 < 1 || m1 >= kLimit || m2 < 0 || m2 >= kLimit) {
     return false;
+  }
+  if (m2 == 0) {  // a blank m*: no division needed
+    thousandths = 0;
+    return true;
   }
   const auto divisor = static_cast<std::uint64_t>(m1);
   const auto square = static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
@@ -71,6 +69,9 @@ std::size_t PutApparentField(const Candidate& candidate, std::int64_t m1, std::i
   return FormatFixed3Field(ApparentMassOf(candidate), separator, width, out);
 }
 
+// Apparent masses below 10^8 make short fields.
+constexpr std::uint64_t kShortThousandths = 100000000000;
+
 // Puts `join` at `out`; returns the end.
 char* PutJoin(const RowShape::Join& join, char* out) {
   std::memcpy(out, join.text.data(), RowShape::kJoinCapacity);
@@ -93,84 +94,112 @@ RowMaker::RowMaker(const CandidateTable& table, const RowShape& shape)
       mstar_(table.mstar()),
       separator_(table.codec().separator()) {}
 
-std::size_t RowMaker::Put(std::size_t index, char* out) {
-  const DisplayKey key = table_.Key(index);
-  bool followed = false;
-  if (made_ && m1_ >= 0 && key > key_) {
-    const DisplayKey difference = key - key_;
-    const DisplayKey step = difference >> keyUnitShift_;
-    followed = (difference & ((DisplayKey{1} << keyUnitShift_) - 1)) == 0 &&
-               step <= 9 - DigitAt(row_, m1Unit_) && Follow(key, static_cast<std::int64_t>(step));
+bool RowMaker::FollowsLast(DisplayKey key, std::int64_t& m1) const {
+  // Past the unit digit of M1 (the symbol before its separator) the key holds the same
+  // symbols, and so the same error, where the difference has no bits below it.
+  if (!short_ || key <= key_) {
+    return false;
   }
-  if (!followed) {
-    Make(key);
+  const DisplayKey difference = key - key_;
+  const DisplayKey step = difference >> unitShift_;
+  if ((difference & ((DisplayKey{1} << unitShift_) - 1)) != 0 ||
+      step > static_cast<DisplayKey>(9 - m1_ % 10)) {
+    return false;
   }
-  // Most rows are copied in a store of constant size.
-  constexpr std::size_t kShortRow = 64;
-  static_assert(kCandidateRowCapacity >= kShortRow);
-  if (length_ <= kShortRow) {
-    std::memcpy(out, row_, kShortRow);
-  } else {
-    std::memcpy(out, row_, length_);
-  }
-  return length_;
+  m1 = m1_ + static_cast<std::int64_t>(step);
+  return true;
 }
 
-void RowMaker::Make(DisplayKey key) {
-  // The error field "     0.ddd": an error is at most 0.5.
-  const std::uint64_t thousandths = key >> DisplayKeyCodec::kErrorShift;
-  char* p = row_;
-  p += PutShortField(0, DecimalTail(separator_, thousandths), width_, p);
-  p = PutJoin(shape_.joins[0], p);
-  double m1 = 0;
-  p += table_.codec().PutParentMassField(key, p, m1, shape_.padded);
-  m1Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  p = PutJoin(shape_.joins[1], p);
-  // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
-  // difference of two of them is exact, and the same as the integers'.
-  const Candidate candidate = Evaluate(mstar_, m1);
-  m1_ = static_cast<std::int64_t>(m1);
-  m2_ = static_cast<std::int64_t>(candidate.m2);
-  loss_ = m1_ - m2_;
-  p += PutWholeField(m2_, separator_, width_, p);
-  m2Unit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  p = PutJoin(shape_.joins[2], p);
-  p += PutWholeField(loss_, separator_, width_, p);
-  lossUnit_ = static_cast<std::size_t>(p - row_) - kUnitFromEnd;
-  p = PutJoin(shape_.joins[3], p);
-  apparentStart_ = static_cast<std::size_t>(p - row_);
-  p += PutApparentField(candidate, m1_, m2_, separator_, width_, p);
-  length_ = static_cast<std::size_t>(p - row_);
-  // The key's unit digit of M1 is the symbol before its separator, the last one used.
-  const int unused = std::countr_zero(key) / 4;
-  keyUnitShift_ = 4 * (unused + 1);
-  key_ = key;
-  made_ = true;
-}
-
-bool RowMaker::Follow(DisplayKey key, std::int64_t step) {
-  const std::int64_t m1 = m1_ + step;
+bool RowMaker::Follow(std::int64_t m1) {
   const Candidate candidate = Evaluate(mstar_, static_cast<double>(m1));
   const auto m2 = static_cast<std::int64_t>(candidate.m2);
   const std::int64_t m2Step = m2 - m2_;
-  const std::int64_t lossStep = step - m2Step;
-  if (m2Step < 0 || m2Step > 9 - DigitAt(row_, m2Unit_) || loss_ < 0 || lossStep < 0 ||
-      lossStep > 9 - DigitAt(row_, lossUnit_)) {
+  const std::int64_t lossStep = (m1 - m1_) - m2Step;
+  if (m2Step < 0 || m2Step > 9 - m2_ % 10 || lossStep < 0 || lossStep > 9 - loss_ % 10) {
     return false;
   }
-  row_[m1Unit_] = static_cast<char>(row_[m1Unit_] + step);
-  row_[m2Unit_] = static_cast<char>(row_[m2Unit_] + m2Step);
-  row_[lossUnit_] = static_cast<char>(row_[lossUnit_] + lossStep);
-  // M2 = 0 again gives 0 again; otherwise the field is made anew.
+  // M2 = 0 again gives 0 again.
   if (m2 != 0 || m2_ != 0) {
-    length_ = apparentStart_ +
-              PutApparentField(candidate, m1, m2, separator_, width_, row_ + apparentStart_);
+    std::uint64_t thousandths = 0;
+    if (!ApparentThousandths(m1, m2, thousandths) || thousandths >= kShortThousandths) {
+      return false;
+    }
+    fields_[kApparent] =
+        ShortField(thousandths / 1000, DecimalTail(separator_, thousandths % 1000), width_);
   }
+  fields_[kParentMass].RaiseUnit(static_cast<std::uint64_t>(m1 - m1_));
+  fields_[kFragmentMass].RaiseUnit(static_cast<std::uint64_t>(m2Step));
+  fields_[kLoss].RaiseUnit(static_cast<std::uint64_t>(lossStep));
   m1_ = m1;
   m2_ = m2;
   loss_ += lossStep;
-  key_ = key;
   return true;
+}
+
+bool RowMaker::MakeShort(DisplayKey key, std::int64_t m1) {
+  constexpr std::int64_t kShortWhole = 100000000;
+  const Candidate candidate = Evaluate(mstar_, static_cast<double>(m1));
+  const auto m2 = static_cast<std::int64_t>(candidate.m2);
+  const std::int64_t loss = m1 - m2;
+  std::uint64_t thousandths = 0;
+  if (m1 < 0 || m1 >= kShortWhole || m2 < 0 || loss < 0 || loss >= kShortWhole ||
+      !ApparentThousandths(m1, m2, thousandths) || thousandths >= kShortThousandths) {
+    return false;
+  }
+  const std::uint32_t whole = DecimalTail(separator_, 0);
+  fields_[kError] =
+      ShortField(0, DecimalTail(separator_, key >> DisplayKeyCodec::kErrorShift), width_);
+  fields_[kParentMass] = ShortField(static_cast<std::uint64_t>(m1), whole, width_);
+  fields_[kFragmentMass] = ShortField(static_cast<std::uint64_t>(m2), whole, width_);
+  fields_[kLoss] = ShortField(static_cast<std::uint64_t>(loss), whole, width_);
+  fields_[kApparent] =
+      ShortField(thousandths / 1000, DecimalTail(separator_, thousandths % 1000), width_);
+  m1_ = m1;
+  m2_ = m2;
+  loss_ = loss;
+  return true;
+}
+
+std::size_t RowMaker::Put(std::size_t index, char* out) {
+  const DisplayKey key = table_.Key(index);
+  std::int64_t m1 = 0;
+  if (!FollowsLast(key, m1) || !Follow(m1)) {
+    m1 = table_.codec().ParentMassOf(key);
+    // The key's unit digit of M1 is the symbol before its separator, the last one used.
+    unitShift_ = 4 * (std::countr_zero(key) / 4 + 1);
+    short_ = MakeShort(key, m1);
+    if (!short_) {
+      return PutAnyRow(key, m1, out);
+    }
+  }
+  key_ = key;
+  char* p = out;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    p += fields_[i].Put(p);
+    if (i < shape_.joins.size()) {
+      p = PutJoin(shape_.joins[i], p);
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
+std::size_t RowMaker::PutAnyRow(DisplayKey key, std::int64_t m1, char* out) const {
+  // The error field "     0.ddd": an error is at most 0.5.
+  char* p = out;
+  p += PutShortField(0, DecimalTail(separator_, key >> DisplayKeyCodec::kErrorShift), width_, p);
+  p = PutJoin(shape_.joins[0], p);
+  p += PutWholeField(m1, separator_, width_, p);
+  p = PutJoin(shape_.joins[1], p);
+  // M1, M2 and M1 - M2 are whole numbers of at most ten digits: the extended-precision
+  // difference of two of them is exact, and the same as the integers'.
+  const Candidate candidate = Evaluate(mstar_, static_cast<double>(m1));
+  const auto m2 = static_cast<std::int64_t>(candidate.m2);
+  p += PutWholeField(m2, separator_, width_, p);
+  p = PutJoin(shape_.joins[2], p);
+  p += PutWholeField(m1 - m2, separator_, width_, p);
+  p = PutJoin(shape_.joins[3], p);
+  p += PutApparentField(candidate, m1, m2, separator_, width_, p);
+  return static_cast<std::size_t>(p - out);
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 
 #include "CandidateSearch.h"
 #include "DisplayOrder.h"
+#include "FixedFormat.h"
 
 namespace quorvel {
 
@@ -33,10 +34,9 @@ struct RowShape {
 // row is PutCandidateRow's text of the search's candidate for the key, but made from what
 // the row is: the error field and the M1 field come out of the key, M2 and M1 - M2 are
 // whole numbers, and M2 * M2 / M1 is rounded by integer division except near a tie,
-// where its extended-precision value is formatted. Where a row is the row
-// before with some whole numbers raised by less than what takes their unit digit past 9
-// (as going down a list of consecutive masses), its text is that row's with those digits
-// changed.
+// where its extended-precision value is formatted. Where a key is the key before with
+// the unit digit of M1 raised (as going down a list of consecutive masses), M1 is the
+// mass before plus that step.
 class RowMaker {
  public:
   explicit RowMaker(const CandidateTable& table, const RowShape& shape = RowShape());
@@ -46,30 +46,35 @@ class RowMaker {
   std::size_t Put(std::size_t index, char* out);
 
  private:
-  // Makes the row afresh into row_.
-  void Make(DisplayKey key);
-  // Takes the row before with M1 raised by `step` (a key's unit digit) if the other fields
-  // allow it; returns false, changing nothing, if they do not.
-  bool Follow(DisplayKey key, std::int64_t step);
+  // The fields of a row, in order.
+  enum Field : std::size_t { kError, kParentMass, kFragmentMass, kLoss, kApparent, kFields };
+
+  // Whether `key` is the last key with the unit digit of M1 raised, and if so its M1.
+  bool FollowsLast(DisplayKey key, std::int64_t& m1) const;
+  // Makes the row of the next M1 from the last one's fields where each whole number
+  // keeps its digits but the unit digit, and the apparent mass is short; returns false,
+  // changing nothing, where they do not.
+  bool Follow(std::int64_t m1);
+  // Makes the fields of `key`'s row of `m1` where every one is short; returns false where
+  // one is not.
+  bool MakeShort(DisplayKey key, std::int64_t m1);
+  // Writes the row of `key` and `m1` field by field, whatever the fields are.
+  std::size_t PutAnyRow(DisplayKey key, std::int64_t m1, char* out) const;
 
   const CandidateTable& table_;
   RowShape shape_;
   std::size_t width_;  // of a padded field; 0 for bare numbers
   double mstar_;
   char separator_;
-  // The last row made, its values and where their unit digits stand.
-  bool made_ = false;
+  // The last row's key, its fields where they all are short, the whole numbers they show
+  // and where the key holds the unit digit of M1.
   DisplayKey key_ = 0;
+  bool short_ = false;
+  std::array<ShortField, kFields> fields_{};
   std::int64_t m1_ = 0;
   std::int64_t m2_ = 0;
   std::int64_t loss_ = 0;
-  std::size_t m1Unit_ = 0;
-  std::size_t m2Unit_ = 0;
-  std::size_t lossUnit_ = 0;
-  std::size_t apparentStart_ = 0;
-  std::size_t length_ = 0;
-  int keyUnitShift_ = 0;
-  char row_[kCandidateRowCapacity + 64]{};
+  int unitShift_ = 0;
 };
 
 }  // namespace quorvel

@@ -81,25 +81,46 @@ inline constexpr std::size_t kShortFieldWidth = 12;
 
 // A field of a whole part below 10^8, not negative, and the four bytes `tail` after it
 // (the separator and three decimals), right-aligned in `width` (at most
-// kShortFieldWidth) characters, in two stores of eight and four bytes from `out`;
-// returns the field's length. The whole part's eight digits, leading zeros turned into
-// blanks but for the last digit, make one word, of which the blanks that the width
-// leaves out are shifted away.
+// kShortFieldWidth) characters, as the two words that make it: the whole part's eight
+// digits, leading zeros turned into blanks but for the last digit, of which the blanks
+// that the width leaves out are shifted away; then the tail.
+struct ShortField {
+  std::uint64_t text = 0;
+  std::uint32_t tail = 0;
+  std::uint32_t length = 0;
+
+  ShortField() = default;
+  // Made where it is used: a field made out of line comes back through memory, in stores
+  // narrower than the load that takes it up, which then waits for them.
+  [[gnu::always_inline]] ShortField(std::uint64_t integer, std::uint32_t tail, std::size_t width)
+      : tail(tail) {
+    constexpr int kByte = 8;
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    const std::uint64_t lanes = DigitLanes(integer);
+    // Leading zeros are the low bytes that are zero; the last digit always stays.
+    const int lead = std::countr_zero(lanes | (std::uint64_t{1} << 56)) / kByte;
+    const std::uint64_t blanks = (std::uint64_t{1} << (kByte * lead)) - 1;
+    const std::uint64_t digits = ((lanes + '0' * kOnes) & ~blanks) | (' ' * kOnes & blanks);
+    length = static_cast<std::uint32_t>(
+        std::max(width, kShortFieldWidth - static_cast<std::size_t>(lead)));
+    text = digits >> (kByte * (kShortFieldWidth - length));
+  }
+
+  // Raises the unit digit by `step`, which must keep it below ten.
+  void RaiseUnit(std::uint64_t step) { text += step << (8 * (length - 5)); }
+
+  // Writes the field at `out`, in two stores of eight and four bytes; returns its length.
+  std::size_t Put(char* out) const {
+    std::memcpy(out, &text, sizeof text);
+    std::memcpy(out + length - sizeof tail, &tail, sizeof tail);
+    return length;
+  }
+};
+
+// The short field of `integer` and `tail` written to `out`; returns its length.
 inline std::size_t PutShortField(std::uint64_t integer, std::uint32_t tail, std::size_t width,
                                  char* out) {
-  constexpr int kByte = 8;
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  const std::uint64_t lanes = DigitLanes(integer);
-  // Leading zeros are the low bytes that are zero; the last digit always stays.
-  const int lead = std::countr_zero(lanes | (std::uint64_t{1} << 56)) / kByte;
-  const std::uint64_t blanks = (std::uint64_t{1} << (kByte * lead)) - 1;
-  const std::uint64_t text = ((lanes + '0' * kOnes) & ~blanks) | (' ' * kOnes & blanks);
-  const std::size_t length = std::max(width, kShortFieldWidth - static_cast<std::size_t>(lead));
-  const std::size_t skipped = kShortFieldWidth - length;
-  const std::uint64_t word = text >> (kByte * skipped);
-  std::memcpy(out, &word, sizeof word);
-  std::memcpy(out + sizeof word - skipped, &tail, sizeof tail);
-  return length;
+  return ShortField(integer, tail, width).Put(out);
 }
 
 // The tail of a field: `separator` and the decimals of `thousandths` (below 1000).

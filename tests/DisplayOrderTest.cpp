@@ -83,15 +83,15 @@ TEST(DisplayKey, FromTheLastKeyIsTheKeyAfresh) {
   }
 }
 
-// Keys of a few runs are merged, keys of many take the general sort: both give the
-// order of the integers.
+// Keys of a few runs are merged, keys of many take the general sort, short lists are
+// sorted on their errors first: each gives the order of the integers.
 TEST(SortForDisplay, GivesAscendingKeysForAnyArrival) {
   std::mt19937_64 random(3);
   for (const std::size_t runs : {1, 2, 3, 16, 17, 5000}) {
-    for (const std::size_t size : {600, 100000}) {
+    for (const std::size_t size : {1, 2, 20, 512, 513, 100000}) {
       DisplayKeys keys(size);
       for (DisplayKey& key : keys) {
-        key = (random() % 71) << DisplayKeyCodec::kErrorShift | (random() >> 20);
+        key = (random() % 501) << DisplayKeyCodec::kErrorShift | (random() >> 20);
       }
       // Within each error, `runs` ascending stretches.
       DisplayKeys arrival = keys;
