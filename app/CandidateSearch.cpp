@@ -200,7 +200,13 @@ Candidate Evaluate(double mstar, double m1) {
   const double product = Stored(mstar * m1);
   const double root = Stored(std::sqrt(product));
   const double shifted = Stored(root + 0.5);
-  const double m2 = Stored(std::trunc(shifted));
+  // std::trunc(shifted), without the processor's rounding instruction, which the
+  // baseline instruction set lacks: shifted lies from 0.5 to 2^31 + 0.5 (masses below
+  // 2^31) or is not a number, and there (y + 2^52) - 2^52 is y rounded to a whole number,
+  // one too many where that rounded up; not a number stays one.
+  constexpr double kCut = 4503599627370496.0;  // 2^52
+  const double rounded = Stored(Stored(shifted + kCut) - kCut);
+  const double m2 = Stored(rounded > shifted ? rounded - 1 : rounded);
   const double error = Stored(std::fabs(Stored(Stored(shifted - m2) - 0.5)));
   return {error, m1, m2};
 }

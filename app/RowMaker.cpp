@@ -103,7 +103,7 @@ bool RowMaker::FollowsLast(DisplayKey key, std::int64_t& m1) const {
   const DisplayKey difference = key - key_;
   const DisplayKey step = difference >> unitShift_;
   if ((difference & ((DisplayKey{1} << unitShift_) - 1)) != 0 ||
-      step > static_cast<DisplayKey>(9 - m1_ % 10)) {
+      step > 9 - fields_[kParentMass].Unit()) {
     return false;
   }
   m1 = m1_ + static_cast<std::int64_t>(step);
@@ -115,7 +115,8 @@ bool RowMaker::Follow(std::int64_t m1) {
   const auto m2 = static_cast<std::int64_t>(candidate.m2);
   const std::int64_t m2Step = m2 - m2_;
   const std::int64_t lossStep = (m1 - m1_) - m2Step;
-  if (m2Step < 0 || m2Step > 9 - m2_ % 10 || lossStep < 0 || lossStep > 9 - loss_ % 10) {
+  if (m2Step < 0 || m2Step > 9 - fields_[kFragmentMass].Unit() || lossStep < 0 ||
+      lossStep > 9 - fields_[kLoss].Unit()) {
     return false;
   }
   // M2 = 0 again gives 0 again.
@@ -132,7 +133,6 @@ bool RowMaker::Follow(std::int64_t m1) {
   fields_[kLoss].RaiseUnit(static_cast<std::uint64_t>(lossStep));
   m1_ = m1;
   m2_ = m2;
-  loss_ += lossStep;
   return true;
 }
 
@@ -156,7 +156,6 @@ bool RowMaker::MakeShort(DisplayKey key, std::int64_t m1) {
       ShortField(thousandths / 1000, DecimalTail(separator_, thousandths % 1000), width_);
   m1_ = m1;
   m2_ = m2;
-  loss_ = loss;
   return true;
 }
 

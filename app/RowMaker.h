@@ -73,7 +73,6 @@ class RowMaker {
   std::array<ShortField, kFields> fields_{};
   std::int64_t m1_ = 0;
   std::int64_t m2_ = 0;
-  std::int64_t loss_ = 0;
   int unitShift_ = 0;
 };
 

@@ -106,7 +106,8 @@ struct ShortField {
     text = digits >> (kByte * (kShortFieldWidth - length));
   }
 
-  // Raises the unit digit by `step`, which must keep it below ten.
+  // The unit digit, and raising it by `step`, which must keep it below ten.
+  unsigned Unit() const { return static_cast<unsigned>((text >> (8 * (length - 5))) & 0xFF) - '0'; }
   void RaiseUnit(std::uint64_t step) { text += step << (8 * (length - 5)); }
 
   // Writes the field at `out`, in two stores of eight and four bytes; returns its length.

@@ -118,8 +118,8 @@ TEST(Search, NegativeMetastableEndsAtZeroOverZero) {
 
 // The search tries only the masses whose root lies near a whole number where the roots
 // step slowly, and tries masses two at a time; it must accept exactly the masses that
-// trying every one alone accepts, with the same doubles, also where the error lies just
-// below or above the tolerance.
+// trying every one alone with the library's functions accepts, with the same doubles,
+// also where the error lies just below or above the tolerance.
 TEST(Search, AcceptsWhatTryingEveryMassAccepts) {
   std::mt19937_64 random(17);
   std::uniform_real_distribution<double> mstars(1, 3000);
@@ -137,7 +137,10 @@ TEST(Search, AcceptsWhatTryingEveryMassAccepts) {
     std::vector<Row> expected;
     const SearchSpan span = SpanOf(mstar, mion);
     for (std::int64_t m1 = span.first; m1 <= span.last; ++m1) {
-      const Candidate candidate = Evaluate(mstar, static_cast<double>(m1));
+      // The step as it is defined, in the library's functions.
+      const double shifted = std::sqrt(mstar * static_cast<double>(m1)) + 0.5;
+      const double m2 = std::trunc(shifted);
+      const Candidate candidate{std::fabs((shifted - m2) - 0.5), static_cast<double>(m1), m2};
       if (candidate.error < tolerance) {
         expected.push_back(bits(candidate));
       }
