@@ -66,8 +66,8 @@ DisplayKey DisplayKeyCodec::KeyOf(const Candidate& candidate, Memo& memo) const 
 namespace {
 
 // The eight decimal digits of `value` (below 10^8) as nibbles, the last digit lowest: the
-// text EightDigits makes, its bytes turned round (the first digit highest) and closed up
-// into nibbles.
+// text EightDigits makes, less '0' in each byte, its bytes turned round (the first digit
+// highest) and closed up into nibbles.
 std::uint64_t ToPackedDecimal(std::uint64_t value) {
   std::uint64_t bytes = __builtin_bswap64(EightDigits(value) - 0x3030303030303030);
   bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FF;

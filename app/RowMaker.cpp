@@ -92,7 +92,10 @@ RowMaker::RowMaker(const CandidateTable& table, const RowShape& shape)
       shape_(shape),
       width_(shape.padded ? kWidth : 0),
       mstar_(table.mstar()),
-      separator_(table.codec().separator()) {}
+      separator_(table.codec().separator()) {
+  // The error field "     0.ddd" (an error is at most 0.5): only its decimals change.
+  fields_[kError] = ShortField(0, DecimalTail(separator_, 0), width_);
+}
 
 bool RowMaker::FollowsLast(DisplayKey key, std::int64_t& m1) const {
   // Past the unit digit of M1 (the symbol before its separator) the key holds the same
@@ -147,8 +150,7 @@ bool RowMaker::MakeShort(DisplayKey key, std::int64_t m1) {
     return false;
   }
   const std::uint32_t whole = DecimalTail(separator_, 0);
-  fields_[kError] =
-      ShortField(0, DecimalTail(separator_, key >> DisplayKeyCodec::kErrorShift), width_);
+  fields_[kError].tail = DecimalTail(separator_, key >> DisplayKeyCodec::kErrorShift);
   fields_[kParentMass] = ShortField(static_cast<std::uint64_t>(m1), whole, width_);
   fields_[kFragmentMass] = ShortField(static_cast<std::uint64_t>(m2), whole, width_);
   fields_[kLoss] = ShortField(static_cast<std::uint64_t>(loss), whole, width_);

@@ -12,13 +12,34 @@
 
 namespace quorvel {
 
-constinit const std::array<std::uint32_t, 10000> kFourDigitLanes = [] {
-  std::array<std::uint32_t, 10000> lanes{};
-  for (std::uint32_t i = 0; i < lanes.size(); ++i) {
-    lanes[i] = i / 1000 | (i / 100 % 10) << 8 | (i / 10 % 10) << 16 | (i % 10) << 24;
+namespace {
+
+// The four digits of `i` below 10^4; with `blanked`, its leading zeros as blanks but the
+// last digit.
+constexpr std::uint32_t FourDigits(std::uint32_t i, bool blanked) {
+  std::uint32_t text = 0;
+  bool leading = blanked;
+  for (std::uint32_t unit = 1000, byte = 0; byte < 4; unit /= 10, ++byte) {
+    const std::uint32_t digit = i / unit % 10;
+    leading = leading && digit == 0 && unit != 1;
+    text |= static_cast<std::uint32_t>(leading ? ' ' : '0' + digit) << (8 * byte);
   }
-  return lanes;
-}();
+  return text;
+}
+
+template <bool kBlanked>
+constexpr std::array<std::uint32_t, 10000> FourDigitTable() {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t i = 0; i < table.size(); ++i) {
+    table[i] = FourDigits(i, kBlanked);
+  }
+  return table;
+}
+
+}  // namespace
+
+constinit const std::array<std::uint32_t, 10000> kFourDigits = FourDigitTable<false>();
+constinit const std::array<std::uint32_t, 10000> kFourDigitsBlanked = FourDigitTable<true>();
 
 constinit const std::array<std::uint32_t, 1000> kDecimalTails = [] {
   std::array<std::uint32_t, 1000> tails{};

@@ -55,25 +55,22 @@ std::size_t DigitCount(std::uint64_t value);
 // PutDigits for numbers of more than eight digits, a pair of digits at a time.
 void PutManyDigits(char* out, std::uint64_t value, std::size_t digits);
 
-// The four decimal digits of every number below 10^4 (leading zeros included) as four
-// bytes of 0 to 9, the first digit in the lowest byte.
-extern const std::array<std::uint32_t, 10000> kFourDigitLanes;
+// The four decimal digits of every number below 10^4 as four ASCII bytes, the first
+// digit in the lowest byte: with leading zeros, and with blanks in their place but for
+// the last digit ("0042" and "  42", "0000" and "   0").
+extern const std::array<std::uint32_t, 10000> kFourDigits;
+extern const std::array<std::uint32_t, 10000> kFourDigitsBlanked;
 
 // The ASCII bytes of the three decimals of every thousandth 0 to 999, shifted up by one
 // byte for the separator to go before them.
 extern const std::array<std::uint32_t, 1000> kDecimalTails;
 
 // The eight decimal digits of `value` (below 10^8, leading zeros included) as eight
-// bytes of 0 to 9, the first digit in the lowest byte: two looks into the table of fours.
-inline std::uint64_t DigitLanes(std::uint64_t value) {
+// ASCII bytes, the first digit in the lowest byte: two looks into the table of fours.
+inline std::uint64_t EightDigits(std::uint64_t value) {
   constexpr std::uint64_t kFour = 10000;
   const std::uint64_t high = value / kFour;
-  return kFourDigitLanes[high] | std::uint64_t{kFourDigitLanes[value - high * kFour]} << 32;
-}
-
-// The same digits as eight ASCII bytes.
-inline std::uint64_t EightDigits(std::uint64_t value) {
-  return DigitLanes(value) + 0x3030303030303030;
+  return kFourDigits[high] | std::uint64_t{kFourDigits[value - high * kFour]} << 32;
 }
 
 // The widest field that PutShortField writes: eight digits and four bytes after them.
@@ -95,12 +92,15 @@ struct ShortField {
   [[gnu::always_inline]] ShortField(std::uint64_t integer, std::uint32_t tail, std::size_t width)
       : tail(tail) {
     constexpr int kByte = 8;
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    const std::uint64_t lanes = DigitLanes(integer);
-    // Leading zeros are the low bytes that are zero; the last digit always stays.
-    const int lead = std::countr_zero(lanes | (std::uint64_t{1} << 56)) / kByte;
-    const std::uint64_t blanks = (std::uint64_t{1} << (kByte * lead)) - 1;
-    const std::uint64_t digits = ((lanes + '0' * kOnes) & ~blanks) | (' ' * kOnes & blanks);
+    constexpr std::uint64_t kFour = 10000;
+    constexpr std::uint32_t kFourBlanks = 0x20202020;
+    const std::uint64_t high = integer / kFour;
+    const std::uint64_t low = integer - high * kFour;
+    const std::uint64_t upper = high != 0 ? kFourDigitsBlanked[high] : kFourBlanks;
+    const std::uint64_t lower = high != 0 ? kFourDigits[low] : kFourDigitsBlanked[low];
+    const std::uint64_t digits = upper | lower << 32;
+    // The blanks before the digits: a digit has the bit of 0x10 set, a blank has not.
+    const int lead = std::countr_zero(digits & 0x1010101010101010) / kByte;
     length = static_cast<std::uint32_t>(
         std::max(width, kShortFieldWidth - static_cast<std::size_t>(lead)));
     text = digits >> (kByte * (kShortFieldWidth - length));
