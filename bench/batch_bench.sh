@@ -10,7 +10,7 @@ calc=$(realpath "$build/quorvel-calc")
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3
 lines=${LINES:-100000}
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 export LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -29,18 +29,18 @@ peaks $((lines / 10)) "$tmp/tenth.txt"
 # away from zero; every other line must be the same.
 differing=$(diff <(tr -d '\r' <"$tmp/calc.out") <(tr -d '\r' <"$tmp/numpy.out") | grep -c '^<' || true)
 same="$differing of $(wc -l <"$tmp/calc.out") rows differ, ties Python rounds to even"
-echo "== quorvel-calc --batch against numpy_batch.py, $lines lines (medians of $runs runs each; tab: $same, $(wc -c <"$tmp/calc.out") bytes)"
-hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/h.json" \
-  -n numpy "$py $here/numpy_batch.py $tmp/peaks.txt" \
-  -n tab "$calc --batch $tmp/peaks.txt" \
-  -n csv "$calc --format csv --batch $tmp/peaks.txt" \
-  -n json "$calc --format json --batch $tmp/peaks.txt" >/dev/null
+echo "== quorvel-calc --batch against numpy_batch.py, $lines lines ($runs interleaved rounds; medians, and the median of each round's ratio; tab: $same, $(wc -c <"$tmp/calc.out") bytes)"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  numpy "$py $here/numpy_batch.py $tmp/peaks.txt" \
+  tab "$calc --batch $tmp/peaks.txt" \
+  csv "$calc --format csv --batch $tmp/peaks.txt" \
+  json "$calc --format json --batch $tmp/peaks.txt" >"$tmp/h.json"
 "$py" - "$tmp/h.json" <<'PY'
 import json, sys
-r = {x["command"]: x["median"] for x in json.load(open(sys.argv[1]))["results"]}
+r = json.load(open(sys.argv[1]))
 for fmt in ("tab", "csv", "json"):
-    ratio = r["numpy"] / r[fmt]
-    print(f"{fmt:5s} {r[fmt]:.3f} s, numpy {r['numpy']:.3f} s: {ratio:.1f}x "
+    ratio = r[fmt]["ratio"]
+    print(f"{fmt:5s} {r[fmt]['median']:.3f} s, numpy {r['numpy']['median']:.3f} s: {ratio:.1f}x "
           f"({'goal of 20x met' if ratio >= 20 else 'BELOW the goal of 20x'})")
 PY
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# quorvel-calc's speed and memory, each goal a ratio measured side by side in one run:
+# quorvel-calc's speed and memory, each goal a ratio measured side by side in one run, in
+# interleaved rounds (bench/interleave.py), as the median of the rounds' ratios:
 #  - ten million rows through a pipe against cat of the same bytes, from a file in the
 #    page cache, through the same pipe (goal: at most 2 times cat's time);
 #  - against the numpy script a user would write instead (goal: at least 30 times faster);
@@ -13,13 +14,16 @@ reference=$(realpath "$build/bench/reference_rows")
 here=$(cd "$(dirname "$0")" && pwd)
 py=/usr/bin/python3  # Debian's, with python3-numpy
 runs=${RUNS:-5}
+pipe_runs=${PIPE_RUNS:-9}  # rounds of the pipe comparison, which take about a second each
 export LC_ALL=C
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-median() {  # median NAME JSON: the median time of the named command, in seconds (a shared
-  # machine's outliers move a mean)
-  "$py" -c 'import json,sys; r=json.load(open(sys.argv[2]))["results"]; print(next(x["median"] for x in r if x["command"]==sys.argv[1]))' "$1" "$2"
+interleave() {  # interleave ARGS...: times in interleaved rounds (see bench/interleave.py)
+  "$py" "$here/interleave.py" --rounds "$runs" "$@"
+}
+field() {  # field NAME KEY JSON: a command's median or ratio from interleave's report
+  "$py" -c 'import json,sys; print(json.load(open(sys.argv[3]))[sys.argv[1]][sys.argv[2]])' "$1" "$2" "$3"
 }
 verdict() {  # verdict RATIO OP GOAL: "met" or "NOT MET"
   "$py" -c 'import sys; r,op,g=float(sys.argv[1]),sys.argv[2],float(sys.argv[3]); print("met" if (r<=g if op=="<=" else r>=g) else "NOT MET")' "$@"
@@ -34,28 +38,27 @@ for case in "0|9999998" "356.58|9999998" "0|999998"; do
   echo "m* $mstar M+ $mion: $(wc -l <"$tmp/calc.out") rows, $same"
 done
 
-echo "== ten million rows through a pipe, against cat of the same bytes through the same pipe (medians of $runs runs each)"
+echo "== ten million rows through a pipe, against cat of the same bytes through the same pipe ($pipe_runs interleaved rounds; medians, and the median of each round's ratio)"
 "$calc" 0 9999998 >"$tmp/rows.tab"
 cat "$tmp/rows.tab" >/dev/null  # into the page cache
-hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/pipe.json" \
-  -n calc "bash -c '$calc 0 9999998 | cat >/dev/null'" \
-  -n cat "bash -c 'cat $tmp/rows.tab | cat >/dev/null'" >/dev/null
-c=$(median calc "$tmp/pipe.json") k=$(median cat "$tmp/pipe.json")
-ratio=$("$py" -c "print($c/$k)")
+interleave --rounds "$pipe_runs" calc "bash -c '$calc 0 9999998 | cat >/dev/null'" \
+  cat "bash -c 'cat $tmp/rows.tab | cat >/dev/null'" >"$tmp/pipe.json"
+c=$(field calc median "$tmp/pipe.json") k=$(field cat median "$tmp/pipe.json")
+ratio=$(field cat ratio "$tmp/pipe.json")  # calc's time over cat's, round by round
 printf "quorvel-calc 0 9999998 | cat: %.3f s, cat of its %s bytes | cat: %.3f s: %.2f times cat's time (goal at most 2: %s)\n" \
   "$c" "$(wc -c <"$tmp/rows.tab")" "$k" "$ratio" "$(verdict "$ratio" "<=" 2)"
 rm "$tmp/rows.tab"
 
-echo "== against the numpy script (medians of $runs runs each, output to a file)"
+echo "== against the numpy script ($runs interleaved rounds, output to a file; medians, and the median of each round's ratio)"
 for case in "356.58|9999998" "|999998"; do
   mstar=${case%|*} mion=${case#*|}
   "$calc" "$mstar" "$mion" >"$tmp/calc.out"
   "$py" "$here/numpy_calc.py" "$mstar" "$mion" >"$tmp/numpy.out"
   cmp -s "$tmp/calc.out" "$tmp/numpy.out" && same="same bytes" || same="OUTPUTS DIFFER"
-  hyperfine -N --warmup 1 --runs "$runs" --output="$tmp/bench.out" --export-json "$tmp/h.json" \
-    -n calc "$calc '$mstar' $mion" -n numpy "$py $here/numpy_calc.py '$mstar' $mion" >/dev/null
-  c=$(median calc "$tmp/h.json") n=$(median numpy "$tmp/h.json")
-  ratio=$("$py" -c "print($n/$c)")
+  interleave --output "$tmp/bench.out" numpy "$py $here/numpy_calc.py '$mstar' $mion" \
+    calc "$calc '$mstar' $mion" >"$tmp/h.json"
+  c=$(field calc median "$tmp/h.json") n=$(field numpy median "$tmp/h.json")
+  ratio=$(field calc ratio "$tmp/h.json")
   printf "m* '%s' M+ %s: quorvel-calc %.3f s, numpy %.3f s, %.1f times faster (goal at least 30: %s; %s)\n" \
     "$mstar" "$mion" "$c" "$n" "$ratio" "$(verdict "$ratio" ">=" 30)" "$same"
 done
