@@ -42,9 +42,16 @@ void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table,
   table.keys_.reserve(static_cast<std::size_t>(span.count()));
   DisplayKeyCodec::Memo memo;
   const auto keep = [&table, &memo](std::span<const Candidate> block) {
+    // Room for the block's keys without zeroing it (LargeArrayAllocator), and the memo
+    // in a local of its own, which the stores of keys cannot touch.
+    const std::size_t start = table.keys_.size();
+    table.keys_.resize(start + block.size());
+    DisplayKey* key = table.keys_.data() + start;
+    DisplayKeyCodec::Memo local = memo;
     for (const Candidate& candidate : block) {
-      table.keys_.push_back(table.codec_.KeyOf(candidate, memo));
+      *key++ = table.codec_.KeyOf(candidate, local);
     }
+    memo = local;
   };
   try {
     ListCandidateBlocks(mstar, mion, keep, tolerance);

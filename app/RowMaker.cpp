@@ -78,6 +78,20 @@ char* PutJoin(const RowShape::Join& join, char* out) {
   return out + join.size;
 }
 
+// The fields joined, written to `out`, which nothing else is read through: the fields
+// and joins stay in registers between the stores.
+std::size_t PutFields(const std::array<ShortField, 5>& fields,
+                      const std::array<RowShape::Join, 4>& joins, char* __restrict out) {
+  char* p = out;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    p += fields[i].Put(p);
+    if (i < joins.size()) {
+      p = PutJoin(joins[i], p);
+    }
+  }
+  return static_cast<std::size_t>(p - out);
+}
+
 }  // namespace
 
 RowShape::RowShape(bool padded, const std::array<std::string_view, 4>& joins) : padded(padded) {
@@ -174,14 +188,7 @@ std::size_t RowMaker::Put(std::size_t index, char* out) {
     }
   }
   key_ = key;
-  char* p = out;
-  for (std::size_t i = 0; i < fields_.size(); ++i) {
-    p += fields_[i].Put(p);
-    if (i < shape_.joins.size()) {
-      p = PutJoin(shape_.joins[i], p);
-    }
-  }
-  return static_cast<std::size_t>(p - out);
+  return PutFields(fields_, shape_.joins, out);
 }
 
 std::size_t RowMaker::PutAnyRow(DisplayKey key, std::int64_t m1, char* out) const {
