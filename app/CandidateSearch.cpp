@@ -145,6 +145,8 @@ void TryWholeParentMasses(double mstar, double tolerance, std::int64_t first, st
                           Candidate* found, std::size_t& count) {
   auto m1 = static_cast<double>(first);
 #if defined(__SSE2__)
+  // The two-lane form needs the processor's own operations (the compiler's vector types
+  // have no square root); the loop below serves every other processor.
   const __m128d factor = _mm_set1_pd(mstar);
   const __m128d half = _mm_set1_pd(0.5);
   const __m128d cut = _mm_set1_pd(4503599627370496.0);  // 2^52
