@@ -5,7 +5,6 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -241,9 +240,7 @@ void ListCandidateBlocks(double mstar, double mion,
   constexpr std::int64_t kBlock = 1024;
   // Each thread keeps its block of rows from search to search: a batch runs thousands.
   thread_local std::vector<Candidate> found;
-  if (found.size() < static_cast<std::size_t>(std::min(kBlock, span.count()))) {
-    found.resize(static_cast<std::size_t>(kBlock));
-  }
+  found.resize(static_cast<std::size_t>(kBlock));
   for (std::int64_t start = 0; start < span.count(); start += kBlock) {
     const std::int64_t end = std::min(start + kBlock, span.count());
     std::feclearexcept(FE_ALL_EXCEPT);

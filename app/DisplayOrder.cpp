@@ -5,7 +5,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -34,7 +33,6 @@ DisplayKeyCodec::DisplayKeyCodec(char decimalSeparator) : separator_(decimalSepa
   });
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     rank_[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i + 1);
-    symbol_[i + 1] = alphabet[i];
   }
 }
 
@@ -293,10 +291,6 @@ void SortShortList(DisplayKey* first, DisplayKey* last) {
     std::sort(first, last);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The number whose decimal digits are the nibbles of `bcd` (at most 16), by adding
 // neighbours in pairs: digits to pairs, pairs to fours, fours to eights, eights to all.

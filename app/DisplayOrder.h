@@ -56,7 +56,6 @@ class DisplayKeyCodec {
   static constexpr int kSymbols = 12;  // the widest field, "-2147483647.", has twelve
   char separator_;
   std::array<std::uint8_t, 256> rank_{};  // 0 marks the end of the field
-  std::array<char, 16> symbol_{};         // the character of each rank
 };
 
 // Puts keys into display order.
