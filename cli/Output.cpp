@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "CandidateSearch.h"
+#include "ErrorMessage.h"
 #include "Errors.h"
 #include "RowMaker.h"
 
@@ -92,6 +93,11 @@ void WriteStandardOutput(std::string_view block) {
   if (std::fwrite(block.data(), 1, block.size(), stdout) != block.size()) {
     throw Error("Stream write error");
   }
+}
+
+void Report(std::string_view message) {
+  const std::string line = "quorvel-calc: " + DisplayMessage(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void FlushStandardOutput() {

@@ -16,6 +16,10 @@ namespace quorvel::cli {
 void WriteStandardOutput(std::string_view block);
 void FlushStandardOutput();
 
+// Writes "quorvel-calc: <message>" and a line end to standard error, the message whole
+// whatever bytes it holds.
+void Report(std::string_view message);
+
 // Bytes of output in the making. Unlike a string it does not clear the room it gains,
 // so that rows are written straight into it.
 class TextBuffer {

@@ -21,12 +21,6 @@ namespace {
 // Rows made as one piece of output: about a megabyte of text.
 constexpr std::size_t kRowsPerPiece = 16384;
 
-void Report(std::string_view message) {
-  // The message is written whole, whatever bytes it holds.
-  const std::string line = "quorvel-calc: " + DisplayMessage(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 // A calculation's texts and the masses they hold, or the message why they hold none.
 Calculation Read(const std::string& mstarText, const std::string& mionText,
                  NumberSeparators separators) {

@@ -48,9 +48,7 @@ constexpr const char* kUsage =
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 
 int Fail(const std::exception& error) {
-  const std::string line =
-      "quorvel-calc: " + quorvel::DisplayMessage(quorvel::MessageOf(error)) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  quorvel::cli::Report(quorvel::MessageOf(error));
   return 1;
 }
 
