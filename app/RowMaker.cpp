@@ -70,7 +70,7 @@ std::size_t PutApparentField(const Candidate& candidate, std::int64_t m1, std::i
 }
 
 // Apparent masses below 10^8 make short fields.
-constexpr std::uint64_t kShortThousandths = 100000000000;
+constexpr std::uint64_t kShortThousandths = kShortWholeLimit * 1000;
 
 // Puts `join` at `out`; returns the end.
 char* PutJoin(const RowShape::Join& join, char* out) {
@@ -154,11 +154,12 @@ bool RowMaker::Follow(std::int64_t m1) {
 }
 
 bool RowMaker::MakeShort(DisplayKey key, std::int64_t m1) {
-  constexpr std::int64_t kShortWhole = 100000000;
+  constexpr auto kShortWhole = static_cast<std::int64_t>(kShortWholeLimit);
   const Candidate candidate = Evaluate(mstar_, static_cast<double>(m1));
   const auto m2 = static_cast<std::int64_t>(candidate.m2);
   const std::int64_t loss = m1 - m2;
   std::uint64_t thousandths = 0;
+  // M2 is short with M1: where the loss is not negative it is at most M1.
   if (m1 < 0 || m1 >= kShortWhole || m2 < 0 || loss < 0 || loss >= kShortWhole ||
       !ApparentThousandths(m1, m2, thousandths) || thousandths >= kShortThousandths) {
     return false;

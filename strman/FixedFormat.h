@@ -75,6 +75,8 @@ inline std::uint64_t EightDigits(std::uint64_t value) {
 
 // The widest field that PutShortField writes: eight digits and four bytes after them.
 inline constexpr std::size_t kShortFieldWidth = 12;
+// The whole parts it holds: those below 10^8, eight digits.
+inline constexpr std::uint64_t kShortWholeLimit = 100000000;
 
 // A field of a whole part below 10^8, not negative, and the four bytes `tail` after it
 // (the separator and three decimals), right-aligned in `width` (at most
@@ -152,8 +154,8 @@ std::size_t PutFixedField(bool negative, std::uint64_t integer, std::uint64_t de
 // characters: the text of the same number held as a double or long double.
 inline std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std::size_t width,
                                  char* out) {
-  constexpr std::int64_t kEightDigits = 100000000;
-  if (value >= 0 && value < kEightDigits && width <= kShortFieldWidth) {
+  if (value >= 0 && static_cast<std::uint64_t>(value) < kShortWholeLimit &&
+      width <= kShortFieldWidth) {
     return PutShortField(static_cast<std::uint64_t>(value), DecimalTail(decimalSeparator, 0), width,
                          out);
   }
@@ -166,10 +168,9 @@ inline std::size_t PutWholeField(std::int64_t value, char decimalSeparator, std:
 // known: as FormatFixed3Field writes the value.
 inline std::size_t PutThousandthsField(std::uint64_t thousandths, char decimalSeparator,
                                        std::size_t width, char* out) {
-  constexpr std::uint64_t kEightDigits = 100000000;
   const std::uint64_t integer = thousandths / 1000;
   const std::uint64_t decimals = thousandths - integer * 1000;
-  if (integer < kEightDigits && width <= kShortFieldWidth) {
+  if (integer < kShortWholeLimit && width <= kShortFieldWidth) {
     return PutShortField(integer, DecimalTail(decimalSeparator, decimals), width, out);
   }
   return PutFixedField(false, integer, decimals, decimalSeparator, width, out);
