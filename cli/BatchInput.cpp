@@ -1,8 +1,5 @@
 #include "BatchInput.h"
 
-#include <stdio.h>
-
-#include <cstdlib>
 #include <string_view>
 #include <utility>
 
@@ -10,37 +7,27 @@
 
 namespace quorvel::cli {
 
-BatchInput::BatchInput(std::FILE* file, bool skipHeader) : file_(file), skipHeader_(skipHeader) {}
-
-BatchInput::~BatchInput() {
-  std::free(buffer_);  // NOLINT(cppcoreguidelines-no-malloc): getline's buffer
-}
+BatchInput::BatchInput(std::FILE* file, std::string name, bool skipHeader)
+    : reader_(file, std::move(name)), skipHeader_(skipHeader) {}
 
 bool BatchInput::Next(BatchLine& line) {
-  for (;;) {
-    const ssize_t read = ::getline(&buffer_, &capacity_, file_);
-    if (read < 0) {
-      if (std::ferror(file_) != 0) {
-        throw Error("Stream read error");
-      }
-      return false;
-    }
-    ++number_;
-    std::string_view text(buffer_, static_cast<std::size_t>(read));
-    if (!text.empty() && text.back() == '\n') {
-      text.remove_suffix(1);
-    }
-    if (!text.empty() && text.back() == '\r') {
-      text.remove_suffix(1);
-    }
+  LineReader::Line read;
+  while (reader_.Next(read)) {
+    const std::string_view text = read.text;
     if (std::exchange(skipHeader_, false)) {
       continue;
+    }
+    if (read.tooLong) {
+      line = BatchLine{read.number, {}, {}, {}};
+      line.problem =
+          "the line is longer than " + std::to_string(LineReader::kLongestLine) + " bytes";
+      return true;
     }
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos || text[0] == '#') {
       continue;
     }
-    line = BatchLine{number_, {}, {}, {}};
+    line = BatchLine{read.number, {}, {}, {}};
     std::size_t split = text.find('\t');
     std::size_t rest = split + 1;
     if (split == std::string_view::npos) {
@@ -55,6 +42,7 @@ bool BatchInput::Next(BatchLine& line) {
     line.mion = std::string(text.substr(rest));
     return true;
   }
+  return false;
 }
 
 }  // namespace quorvel::cli

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "LineReader.h"
+
 namespace quorvel::cli {
 
 // One calculation of a batch: its line's number (from 1) and the texts of m* and M+, or
@@ -17,27 +19,24 @@ struct BatchLine {
 
 // Reads a batch line by line, holding one line at a time. A line ends in LF or CR LF.
 // Blank lines and lines starting with "#" are skipped, and so is the first line with
-// `skipHeader`. m* and M+ are separated by a TAB, or else by blanks:
+// `skipHeader`. m* and M+ are separated by a TAB, or else by blanks. A line longer than
+// LineReader::kLongestLine is a problem, read through in bounded memory:
 //   "356.58\t386"      -> "356.58", "386"
 //   "356,58   1.386"   -> "356,58", "1.386"
 //   "356.58"           -> problem "expected m* and M+ separated by a TAB or blanks"
+//   200 MB of digits   -> problem "the line is longer than 65536 bytes"
 class BatchInput {
  public:
-  BatchInput(std::FILE* file, bool skipHeader);
-  BatchInput(const BatchInput&) = delete;
-  BatchInput& operator=(const BatchInput&) = delete;
-  ~BatchInput();
+  // `name` names the input in messages ("file peaks.txt", "standard input").
+  BatchInput(std::FILE* file, std::string name, bool skipHeader);
 
-  // The next calculation's line; false at the end of the input. Throws Error when the
-  // input cannot be read.
+  // The next calculation's line; false at the end of the input. Throws Error ("Cannot
+  // read NAME: reason") when the input cannot be read.
   bool Next(BatchLine& line);
 
  private:
-  std::FILE* file_;
+  LineReader reader_;
   bool skipHeader_;
-  std::size_t number_ = 0;
-  char* buffer_ = nullptr;
-  std::size_t capacity_ = 0;
 };
 
 }  // namespace quorvel::cli

@@ -1,6 +1,8 @@
 #include "Run.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -136,7 +138,7 @@ int RunSingle(const Options& options, NumberSeparators separators) {
 int RunBatch(const Options& options, NumberSeparators separators) {
   std::FILE* file = options.batchFile == "-" ? stdin : std::fopen(options.batchFile.c_str(), "rb");
   if (file == nullptr) {
-    Report("Cannot open file " + options.batchFile);
+    Report("Cannot open file " + options.batchFile + ": " + std::strerror(errno));
     return 1;
   }
   // Lines a stretch holds, and the text past which its lines are left to the emitting
@@ -158,7 +160,9 @@ int RunBatch(const Options& options, NumberSeparators separators) {
   };
   try {
     Write([&](TextBuffer& out) { format.Begin(out); });
-    BatchInput input(file, options.skipHeader);
+    BatchInput input(file,
+                     options.batchFile == "-" ? "standard input" : "file " + options.batchFile,
+                     options.skipHeader);
     const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
       stretch.lines.resize(kLinesPerStretch);
       stretch.count = 0;

@@ -33,6 +33,7 @@ constexpr const char* kUsage =
     "                   separated by a TAB or blanks; blank lines and lines starting with #\n"
     "                   are skipped. A line that fails is reported as \"line N: ...\" on\n"
     "                   standard error and the batch goes on; the exit status is then 1.\n"
+    "                   A line of more than 65536 bytes is such a failure.\n"
     "  --skip-header    with --batch: skip the first line.\n"
     "  --tolerance T    list the parent masses whose error is below T (above 0, at most\n"
     "                   0.5) instead of 0.07.\n"

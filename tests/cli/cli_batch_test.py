@@ -25,7 +25,7 @@ def run(*args, stdin=b"", env=ENV):
 
 def check(name, expected, actual):
     if expected != actual:
-        failures.append(f"{name}\n  expected: {expected!r}\n  actual:   {actual!r}")
+        failures.append(f"{name}\n  expected: {expected!r:.2000}\n  actual:   {actual!r:.2000}")
 
 
 def batch(text, *args):
@@ -57,6 +57,13 @@ BATCHES = [
      "quorvel-calc: line 1: The search from m* 0 to M+ 20000000 would try 20000002 parent "
      "masses; at most 10000000 are allowed.\n", 1),
     ("no rows", "356.58\t300\n", "", "", 0),
+    ("a line too long to hold is skipped", "356.58\t385\n" + "1" * 70000 + "\r\n356.58\t385",
+     ("356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2) * 2,
+     "quorvel-calc: line 2: the line is longer than 65536 bytes.\n", 1),
+    ("the longest line that is held", "356.58" + " " * (65536 - 9) + "385\r\n",
+     "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2, "", 0),
+    ("one byte more", "356.58" + " " * (65536 - 8) + "385\n", "",
+     "quorvel-calc: line 1: the line is longer than 65536 bytes.\n", 1),
     ("empty input", "", "", "", 0),
 ]
 for name, text, out, err, status in BATCHES:
@@ -67,7 +74,25 @@ check("skip header", batch("mstar\tmion\n356.58\t385\n", "--skip-header")[0],
 check("standard input", run("--batch", "-", stdin=b"356.58 385\n")[0],
       "356.58\t385\t" + ROW1 + "356.58\t385\t" + ROW2)
 check("missing file", run("--batch", "/nonexistent/peaks.txt")[1:],
-      ("quorvel-calc: Cannot open file /nonexistent/peaks.txt.\n", 1))
+      ("quorvel-calc: Cannot open file /nonexistent/peaks.txt: No such file or directory.\n", 1))
+
+check("a directory", run("--batch", "/")[1:],
+      ("quorvel-calc: Cannot read file /: Is a directory.\n", 1))
+
+# A 100 MB line costs its message and the reader's buffer, not its size.
+with tempfile.NamedTemporaryFile("wb", delete=False) as f:
+    for _ in range(100):
+        f.write(b"7" * (1 << 20))
+    f.write(b"\n356.58 385\n")
+for form in ("tab", "json"):
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", CALC, "--format", form, "--batch", f.name],
+                          capture_output=True, env=ENV)
+    err = done.stderr.decode().splitlines()
+    check(f"100 MB line, {form}: message", err[0],
+          "quorvel-calc: line 1: the line is longer than 65536 bytes.")
+    check(f"100 MB line, {form}: under 40 MB of memory", int(err[-1]) < 40 * 1024, True)
+    check(f"100 MB line, {form}: output", len(done.stdout) < 1000, True)
+os.unlink(f.name)
 
 # The default output is unchanged.
 check("worked example", run("356.58", "385"), (ROW1 + ROW2, "", 0))

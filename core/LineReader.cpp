@@ -1,0 +1,107 @@
+#include "LineReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "Errors.h"
+
+namespace quorvel {
+namespace {
+
+// Bytes asked of the stream at a time.
+constexpr std::size_t kReadSize = std::size_t{64} << 10;
+
+}  // namespace
+
+LineReader::LineReader(std::FILE* file, std::string name, Ends ends)
+    : file_(file), name_(std::move(name)), ends_(ends), buffer_(kLongestLine + 1 + kReadSize) {}
+
+bool LineReader::Fill() {
+  if (atEnd_) {
+    return false;
+  }
+  if (begin_ == end_) {
+    begin_ = end_ = 0;
+  } else if (buffer_.size() - end_ < kReadSize) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  errno = 0;
+  const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+  end_ += read;
+  bytesRead_ += read;
+  if (read == 0) {
+    if (std::ferror(file_) != 0) {
+      const int code = errno;
+      throw Error("Cannot read " + name_ + ": " +
+                  (code != 0 ? std::strerror(code) : "Input/output error"));
+    }
+    atEnd_ = true;
+    return false;
+  }
+  return true;
+}
+
+const char* LineReader::FindEnd() const noexcept {
+  const char* begin = buffer_.data() + begin_;
+  const std::size_t size = end_ - begin_;
+  const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', size));
+  if (ends_ == Ends::kLineFeed) {
+    return lineFeed;
+  }
+  const std::size_t before = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : size;
+  const auto* carriageReturn = static_cast<const char*>(std::memchr(begin, '\r', before));
+  return carriageReturn != nullptr ? carriageReturn : lineFeed;
+}
+
+bool LineReader::Next(Line& line) {
+  if (skipLineFeed_) {
+    if (begin_ == end_) {
+      Fill();
+    }
+    if (begin_ != end_ && buffer_[begin_] == '\n') {
+      ++begin_;
+    }
+    skipLineFeed_ = false;
+  }
+  // A line is held whole up to kLongestLine bytes and the CR of its CR LF.
+  constexpr std::size_t kHeld = kLongestLine + 1;
+  const char* end = FindEnd();
+  while (end == nullptr && end_ - begin_ <= kHeld && Fill()) {
+    end = FindEnd();
+  }
+  bool tooLong = false;
+  if (end == nullptr && end_ - begin_ > kHeld) {
+    // Read through to the line's end, keeping nothing of it.
+    tooLong = true;
+    begin_ = end_;
+    while (end == nullptr && Fill()) {
+      end = FindEnd();
+      if (end == nullptr) {
+        begin_ = end_;
+      }
+    }
+  }
+  if (end == nullptr && begin_ == end_ && !tooLong) {
+    return false;  // the input ended with its last line's end
+  }
+  const char* first = buffer_.data() + begin_;
+  const char* last = end != nullptr ? end : buffer_.data() + end_;
+  std::string_view text(first, static_cast<std::size_t>(last - first));
+  begin_ = end != nullptr ? static_cast<std::size_t>(end - buffer_.data()) + 1 : end_;
+  if (end != nullptr && *end == '\r') {
+    skipLineFeed_ = true;
+  } else if (end != nullptr && ends_ == Ends::kLineFeed && !text.empty() && text.back() == '\r') {
+    text.remove_suffix(1);
+  }
+  if (tooLong || text.size() > kLongestLine) {
+    line = Line{{}, ++number_, true};
+  } else {
+    line = Line{text, ++number_, false};
+  }
+  return true;
+}
+
+}  // namespace quorvel

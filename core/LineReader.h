@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvel {
+
+// Reads text a line at a time from a stream, in memory that does not grow with the
+// input: a line of any length costs at most kLongestLine bytes and a read buffer. A
+// line longer than that is read through to its end and handed out as `tooLong`, with
+// no text, so that the caller can report it by its number and go on.
+//   "356.58\t386\r\n58.5 100\n"   -> "356.58\t386" (line 1), "58.5 100" (line 2)
+//   "a\rb\r\nc" with kAnyEnd      -> "a", "b", "c" (a missing last line end is fine)
+//   70,000 x "1" then "\n2\n"      -> line 1 tooLong, then "2" (line 2)
+class LineReader {
+ public:
+  // The longest line handed out whole, its end not counted.
+  static constexpr std::size_t kLongestLine = std::size_t{64} << 10;
+
+  enum class Ends {
+    kLineFeed,  // LF or CR LF end a line; a CR elsewhere is part of the text
+    kAnyEnd,    // LF, CR LF or a lone CR
+  };
+
+  struct Line {
+    std::string_view text;  // valid until the next call of Next
+    std::size_t number = 0; // from 1
+    bool tooLong = false;   // longer than kLongestLine: `text` is empty
+  };
+
+  // `name` is how messages name the stream ("standard input", a file's path).
+  LineReader(std::FILE* file, std::string name, Ends ends = Ends::kLineFeed);
+
+  // The next line; false at the end of the input. Throws Error("Cannot read NAME:
+  // reason") when the stream cannot be read (a directory among them).
+  bool Next(Line& line);
+
+  // Bytes read from the stream so far.
+  std::size_t BytesRead() const noexcept { return bytesRead_; }
+
+ private:
+  // Reads more input after the unread bytes; false at the end of the input.
+  bool Fill();
+  // The end of the line that starts at begin_, or nullptr if the buffer holds none.
+  const char* FindEnd() const noexcept;
+
+  std::FILE* file_;
+  std::string name_;
+  Ends ends_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+  std::size_t end_ = 0;
+  std::size_t number_ = 0;
+  std::size_t bytesRead_ = 0;
+  bool atEnd_ = false;
+  bool skipLineFeed_ = false;  // the last line ended in a CR that a LF may follow
+};
+
+}  // namespace quorvel
