@@ -40,8 +40,8 @@ echo "make test: $(grep -E 'tests passed|tests failed' "$root/tmp/make-test.log"
 
 # The window on a virtual X server of the root's own, ended after 20 s.
 rm -f "$root/tmp/window"
-in_root sh -c 'cd /root/quorvel && xvfb-run -a sh -c "make run & sleep 20;
-  xdotool search --name \"^Quorvel  V1\\.0\$\" >/tmp/window; pkill -x quorvel; wait"' \
+in_root sh -c 'cd /root/quorvel && xvfb-run -a sh -c "(sleep 15;
+  xdotool search --name \"^Quorvel  V1\\.0\$\" >/tmp/window) & timeout 20 make run; wait"' \
   >"$root/tmp/make-run.log" 2>&1 || true
 [[ -s $root/tmp/window ]] || { tail -n 20 "$root/tmp/make-run.log"; fail "make run showed no window"; }
 echo "make run: the window \"Quorvel  V1.0\" is up ($(head -n 1 "$root/tmp/window"))"
