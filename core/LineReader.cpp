@@ -51,7 +51,8 @@ const char* LineReader::FindEnd() const noexcept {
   if (ends_ == Ends::kLineFeed) {
     return lineFeed;
   }
-  const std::size_t before = lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : size;
+  const std::size_t before =
+      lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : size;
   const auto* carriageReturn = static_cast<const char*>(std::memchr(begin, '\r', before));
   return carriageReturn != nullptr ? carriageReturn : lineFeed;
 }

@@ -26,9 +26,9 @@ class LineReader {
   };
 
   struct Line {
-    std::string_view text;  // valid until the next call of Next
-    std::size_t number = 0; // from 1
-    bool tooLong = false;   // longer than kLongestLine: `text` is empty
+    std::string_view text;   // valid until the next call of Next
+    std::size_t number = 0;  // from 1
+    bool tooLong = false;    // longer than kLongestLine: `text` is empty
   };
 
   // `name` is how messages name the stream ("standard input", a file's path).

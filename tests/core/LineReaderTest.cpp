@@ -40,8 +40,8 @@ struct LinesCase {
 const std::string kLongest(LineReader::kLongestLine, 'x');
 // Two lines that end 11,068 bytes short of the first read's 131,073, so that the third
 // line's CR is the last byte read and its LF the first of the next read.
-const std::string kStraddle = std::string(60000, 'a') + "\r\n" + std::string(60000, 'b') +
-                              "\r\n" + std::string(11068, 'c') + "\r\nd";
+const std::string kStraddle = std::string(60000, 'a') + "\r\n" + std::string(60000, 'b') + "\r\n" +
+                              std::string(11068, 'c') + "\r\nd";
 
 class LinesTest : public ::testing::TestWithParam<LinesCase> {};
 
@@ -60,11 +60,17 @@ const LinesCase kLinesCases[] = {
     {"longest line held", kLongest + "\r\nz", Ends::kLineFeed, {kLongest, "z"}},
     {"one byte more is too long", kLongest + "yy\nz\n", Ends::kLineFeed, {"<too long>", "z"}},
     {"too long without an end", std::string(300000, '7'), Ends::kLineFeed, {"<too long>"}},
-    {"too long, CR end", "a\r" + std::string(200000, '7') + "\rb", Ends::kAnyEnd,
+    {"too long, CR end",
+     "a\r" + std::string(200000, '7') + "\rb",
+     Ends::kAnyEnd,
      {"a", "<too long>", "b"}},
-    {"CR LF across two reads", kStraddle, Ends::kLineFeed,
+    {"CR LF across two reads",
+     kStraddle,
+     Ends::kLineFeed,
      {std::string(60000, 'a'), std::string(60000, 'b'), std::string(11068, 'c'), "d"}},
-    {"CR LF across two reads, any end", kStraddle, Ends::kAnyEnd,
+    {"CR LF across two reads, any end",
+     kStraddle,
+     Ends::kAnyEnd,
      {std::string(60000, 'a'), std::string(60000, 'b'), std::string(11068, 'c'), "d"}},
 };
 INSTANTIATE_TEST_SUITE_P(LineReader, LinesTest, ::testing::ValuesIn(kLinesCases),
