@@ -1,6 +1,9 @@
 #include "ListBoxModel.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "NeutralLosses.h"
 
 namespace quorvel {
 
@@ -74,12 +77,28 @@ int TListBoxModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(Count());
 }
 
+QString TListBoxModel::RowHint(std::size_t index) const {
+  if (rows_.empty() || index >= rows_.size()) {
+    return {};
+  }
+  const Candidate row = rows_.CandidateAt(index);
+  return QString::fromStdString(RowLossHint(static_cast<std::int64_t>(row.m1),
+                                            static_cast<std::int64_t>(row.m2), rows_.mion()));
+}
+
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid() ||
-      static_cast<std::size_t>(index.row()) >= Count()) {
+  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= Count()) {
     return {};
   }
   const auto row = static_cast<std::size_t>(index.row());
+  if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+    // Made for the one row asked about, never for the list.
+    const QString hint = RowHint(row);
+    return hint.isEmpty() ? QVariant() : QVariant(hint);
+  }
+  if (role != Qt::DisplayRole) {
+    return {};
+  }
   if (!rows_.empty()) {
     char text[kCandidateRowCapacity];
     const std::size_t length = rows_.PutRow(row, text);

@@ -31,6 +31,11 @@ class TListBoxModel : public QAbstractListModel {
   // The line's text exactly as it was added or as the row reads; index 0 is the top.
   std::string Line(std::size_t index) const;
 
+  // What the loss of result row `index` may be (RowLossHint), empty for a help line or a
+  // loss without a hint. The list shows it as the row's tooltip and gives it as the
+  // row's accessible description.
+  QString RowHint(std::size_t index) const;
+
   // Hands every line to `writer`, top to bottom, making rows on the fly.
   void WriteRecords(RecordWriter& writer) const;
 

@@ -60,6 +60,8 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
       options.skipHeader = true;
     } else if (arg == "--tolerance") {
       options.tolerance = ToleranceOf(value(), separators);
+    } else if (arg == "--losses") {
+      options.losses = true;
     } else if (arg == "--format") {
       options.format = FormatOf(value());
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {

@@ -23,7 +23,8 @@ struct Options {
   bool skipHeader = false;            // --skip-header
   double tolerance = MatchTolerance;  // --tolerance T
   Format format = Format::kTab;
-  std::string mstar;  // MSTAR and MION, without --batch
+  bool losses = false;  // --losses: what each row's loss may be, as a last field
+  std::string mstar;    // MSTAR and MION, without --batch
   std::string mion;
 };
 

@@ -14,6 +14,7 @@
 #include "CandidateSearch.h"
 #include "ErrorMessage.h"
 #include "Errors.h"
+#include "NeutralLosses.h"
 #include "RowMaker.h"
 
 namespace quorvel::cli {
@@ -158,7 +159,8 @@ std::string JsonString(std::string_view text) {
 
 void CalculationFormat::Begin(TextBuffer& out) const {
   if (format_ == Format::kCsv) {
-    out.Append("mstar,mion,error,m1,m2,loss,mstar_pair\n");
+    out.Append(losses_ ? "mstar,mion,error,m1,m2,loss,mstar_pair,loss_hint\n"
+                       : "mstar,mion,error,m1,m2,loss,mstar_pair\n");
   } else if (format_ == Format::kJson) {
     out.Append("[");
   }
@@ -205,14 +207,28 @@ void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t be
   AppendLines(calculation, begin, end, prefix, RowShape(false, {",", ",", ",", ","}), false, out);
 }
 
+char* CalculationFormat::PutLossField(const Calculation& calculation, std::size_t index,
+                                      std::string_view join, std::string_view close, char* p) {
+  const Candidate row = calculation.rows->CandidateAt(index);
+  const std::string_view field =
+      LossField(static_cast<std::int64_t>(row.m1) - static_cast<std::int64_t>(row.m2));
+  p = std::copy(join.begin(), join.end(), p);
+  p = std::copy(field.begin(), field.end(), p);
+  return std::copy(close.begin(), close.end(), p);
+}
+
 void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t begin,
                                     std::size_t end, std::string_view prefix, const RowShape& shape,
-                                    bool crlf, TextBuffer& out) {
+                                    bool crlf, TextBuffer& out) const {
   RowMaker rows(*calculation.rows, shape);
+  const std::string_view join = format_ == Format::kCsv ? "," : "\t";
   for (std::size_t i = begin; i < end; ++i) {
-    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2);
+    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2 + kLossFieldCapacity);
     char* p = std::copy(prefix.begin(), prefix.end(), line);
     p += rows.Put(i, p);
+    if (losses_) {
+      p = PutLossField(calculation, i, join, {}, p);
+    }
     if (crlf) {
       *p++ = '\r';
     }
@@ -237,7 +253,7 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
         *calculation.rows,
         RowShape(false, {", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "}));
     for (std::size_t i = begin; i < end; ++i) {
-      char* object = out.Room(1 + kOpen.size() + kCandidateRowCapacity + 1);
+      char* object = out.Room(1 + kOpen.size() + kCandidateRowCapacity + 1 + kLossFieldCapacity);
       char* p = object;
       if (i != 0) {
         *p++ = ',';
@@ -245,6 +261,9 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
       std::memcpy(p, kOpen.data(), kOpen.size());
       p += kOpen.size();
       p += rows.Put(i, p);
+      if (losses_) {
+        p = PutLossField(calculation, i, ", \"loss_hint\": \"", "\"", p);
+      }
       *p++ = '}';
       out.Used(static_cast<std::size_t>(p - object));
     }

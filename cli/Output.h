@@ -61,10 +61,13 @@ struct Calculation {
 //  - json: an array of objects {"mstar": text, "mion": text, "rows": [{"error": 0.002,
 //    "m1": 386.000, "m2": 371.000, "loss": 15.000, "mstar_pair": 356.583}, ...]} with
 //    "error": message added for a calculation that failed.
+// With `losses` each row ends in one more field, LossField of its loss: a TAB field, the
+// CSV column "loss_hint", the JSON member "loss_hint".
 // Every method is const: threads share one.
 class CalculationFormat {
  public:
-  CalculationFormat(Format format, bool batch) : format_(format), batch_(batch) {}
+  CalculationFormat(Format format, bool batch, bool losses = false)
+      : format_(format), batch_(batch), losses_(losses) {}
 
   // What stands before the first calculation, and after the last.
   void Begin(TextBuffer& out) const;
@@ -83,12 +86,18 @@ class CalculationFormat {
   void AppendJson(const Calculation& calculation, bool first, std::size_t begin, std::size_t end,
                   TextBuffer& out) const;
   // Rows [begin, end) made in `shape`, each a line: `prefix`, the row, CR LF or LF.
-  static void AppendLines(const Calculation& calculation, std::size_t begin, std::size_t end,
-                          std::string_view prefix, const RowShape& shape, bool crlf,
-                          TextBuffer& out);
+  void AppendLines(const Calculation& calculation, std::size_t begin, std::size_t end,
+                   std::string_view prefix, const RowShape& shape, bool crlf,
+                   TextBuffer& out) const;
+  // The loss field of row `index`, led by `join`, at `p`; returns the end.
+  static char* PutLossField(const Calculation& calculation, std::size_t index,
+                            std::string_view join, std::string_view close, char* p);
+  // The longest loss field with what stands around it.
+  static constexpr std::size_t kLossFieldCapacity = 96;
 
   Format format_;
   bool batch_;
+  bool losses_;
 };
 
 // `text` as a JSON string, quotes included: quotes, backslashes and control characters

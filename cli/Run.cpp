@@ -111,7 +111,7 @@ struct Stretch {
 
 int RunSingle(const Options& options, NumberSeparators separators) {
   try {
-    const CalculationFormat format(options.format, false);
+    const CalculationFormat format(options.format, false, options.losses);
     CandidateTable table;
     Calculation calculation = Read(options.mstar, options.mion, separators);
     Run(calculation, options.tolerance, table);
@@ -149,7 +149,7 @@ int RunBatch(const Options& options, NumberSeparators separators) {
   // thread a piece at a time, so that a stretch never holds more than one.
   constexpr std::int64_t kLongSpan = 100000;
 
-  const CalculationFormat format(options.format, true);
+  const CalculationFormat format(options.format, true, options.losses);
   int status = 0;
   std::size_t calculations = 0;
   const auto reportLine = [&status](const BatchLine& line, const std::string& error) {

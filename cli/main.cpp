@@ -22,8 +22,9 @@ using quorvel::cli::Options;
 constexpr const char* kUsageLine = "usage: quorvel-calc MSTAR MION (see quorvel-calc --help)\n";
 
 constexpr const char* kUsage =
-    "usage: quorvel-calc [--tolerance T] [--format tab|csv|json] MSTAR MION\n"
-    "       quorvel-calc [--tolerance T] [--format tab|csv|json] [--skip-header] --batch FILE\n"
+    "usage: quorvel-calc [--tolerance T] [--format tab|csv|json] [--losses] MSTAR MION\n"
+    "       quorvel-calc [--tolerance T] [--format tab|csv|json] [--losses] [--skip-header]\n"
+    "                    --batch FILE\n"
     "Lists the parent -> fragment pairs M1 -> M2 whose metastable peak M2*M2/M1 lies at\n"
     "MSTAR, for M1 up to MION + 2, in the order the window's list shows them: error, M1,\n"
     "M2, M1 - M2, M2*M2/M1. Numbers are read with the locale's decimal and thousands\n"
@@ -45,6 +46,13 @@ constexpr const char* kUsage =
     "  --format json    one JSON array of calculations: {\"mstar\": text, \"mion\": text,\n"
     "                   \"rows\": [{\"error\", \"m1\", \"m2\", \"loss\", \"mstar_pair\"}, ...]},\n"
     "                   with \"error\": message for a calculation that failed.\n"
+    "  --losses         one more field a row (TAB field, CSV column loss_hint, JSON member\n"
+    "                   loss_hint): what a neutral loss M1 - M2 of that nominal mass may be\n"
+    "                   in EI spectra, its formulas joined by \" or \" (\"C2H4 or CO\");\n"
+    "                   \"unusual\" for 3 to 14 and 21 to 24, losses rarely or never seen\n"
+    "                   from a molecular ion; empty for any other loss. The facts come from\n"
+    "                   published sources, listed in the guide (/usr/share/doc/quorvel/\n"
+    "                   guide.html, \"What a loss may be\").\n"
     "\n"
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 

@@ -22,6 +22,10 @@ std::string CandidateTable::Row(std::size_t index) const {
   return std::string(row, PutRow(index, row));
 }
 
+Candidate CandidateTable::CandidateAt(std::size_t index) const {
+  return Evaluate(mstar_, static_cast<double>(codec_.ParentMassOf(keys_[index])));
+}
+
 void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table, double tolerance) {
   // The table is used again: its codec while the separator stays, and the room of its
   // keys up to a megabyte, so that calculation after calculation (a batch) allocates
@@ -31,6 +35,7 @@ void CandidateTable::Calculate(double mstar, double mion, CandidateTable& table,
     table.codec_ = DisplayKeyCodec(separator);
   }
   table.mstar_ = mstar;
+  table.mion_ = mion;
   constexpr std::size_t kKeptKeys = std::size_t{1} << 17;
   if (table.keys_.capacity() > kKeptKeys) {
     table.keys_ = DisplayKeys();

@@ -20,9 +20,13 @@ class CandidateTable {
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
   double mstar() const { return mstar_; }
+  // The M+ the rows were found for.
+  double mion() const { return mion_; }
   const DisplayKeyCodec& codec() const { return codec_; }
   DisplayKey Key(std::size_t index) const { return keys_[index]; }
   std::string Row(std::size_t index) const;
+  // The search's candidate of the row, made again from its key.
+  Candidate CandidateAt(std::size_t index) const;
   // Row(index) written to `out`, which must hold kCandidateRowCapacity bytes; returns
   // its length. Rows one after another are made faster by a RowMaker.
   std::size_t PutRow(std::size_t index, char* out) const;
@@ -39,6 +43,7 @@ class CandidateTable {
 
  private:
   double mstar_;
+  double mion_ = 0;
   DisplayKeyCodec codec_;
   DisplayKeys keys_;
 };

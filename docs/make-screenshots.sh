@@ -5,6 +5,7 @@
 #   worked-example.png    the rows for m* 356.58 and M+ 386
 #   conversion-error.png  the error box for a pasted "abc"
 #   hovered-link.png      a reference link under the pointer
+#   loss-hint.png         the tooltip of the best row: what its loss may be
 # Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
 set -euo pipefail
 quorvel=$1
@@ -61,6 +62,21 @@ shot help-text
 xdotool key --window "$window" --clearmodifiers alt+c
 sleep 0.5
 shot worked-example
+
+# The pointer on the best row. Its tooltip is a window of its own, which a shot of the
+# screen shows black on Xvfb: it is taken by itself and pasted where it stands.
+xdotool mousemove --window "$window" 120 80
+sleep 0.2
+xdotool mousemove --window "$window" 122 80
+sleep 1.5
+tip=$(xdotool search --onlyvisible --class quorvel | grep -vx "$window" | head -n 1)
+read -r l1 t1 r1 b1 < <(geometry "$window")
+tip_x=$(xwininfo -id "$tip" | sed -n 's/^ *Absolute upper-left X: *//p')
+tip_y=$(xwininfo -id "$tip" | sed -n 's/^ *Absolute upper-left Y: *//p')
+xwd -silent -id "$tip" | xwdtopnm 2>/dev/null >"$tmp/tip.pnm"
+xwd -silent -root | xwdtopnm 2>/dev/null | pnmpaste "$tmp/tip.pnm" "$tip_x" "$tip_y" |
+  pnmcut -left "$l1" -top "$t1" -width $((r1 - l1)) -height $((b1 - t1)) |
+  pnmtopng >"$out/loss-hint.png"
 
 xdotool mousemove --window "$window" 250 230
 sleep 0.5

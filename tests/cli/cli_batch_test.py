@@ -140,6 +140,28 @@ check("json status", status, 1)
 check("json empty batch", json.loads(batch("", "--format", "json")[0]), [])
 check("json single", json.loads(run("--format", "json", "356.58", "385")[0])[0]["mion"], "385")
 
+# --losses: one more field a row in every format; without it nothing changes.
+HINTS = ["CH3", "unusual", ""]
+out = run("--losses", "356.58", "386")[0]
+check("losses tab", out, "".join(r[:-2] + "\t" + h + "\r\n" for r, h in zip(
+    [ROW1, ROW2, "     0.042\t   388.000\t   372.000\t    16.000\t   356.660\r\n"], HINTS)))
+out = batch("356.58 386\n58.5 100\n", "--losses")[0].splitlines()
+check("losses batch tab", [line.split("\t")[7] for line in out],
+      HINTS + ["unusual", "unusual", "H2O", "unusual"])
+out = batch("356.58 386\n", "--losses", "--format", "csv")[0]
+check("losses csv", out, "mstar,mion,error,m1,m2,loss,mstar_pair,loss_hint\n"
+      "356.58,386,0.002,386.000,371.000,15.000,356.583,CH3\n"
+      "356.58,386,0.036,384.000,370.000,14.000,356.510,unusual\n"
+      "356.58,386,0.042,388.000,372.000,16.000,356.660,\n")
+check("losses csv read back", [r["loss_hint"] for r in csv.DictReader(io.StringIO(out))], HINTS)
+doc = json.loads(run("--losses", "--format", "json", "356.58", "386")[0])
+check("losses json", [r["loss_hint"] for r in doc[0]["rows"]], HINTS)
+doc = json.loads(batch("29.16 100\n", "--losses", "--format", "json")[0])
+check("losses json of a two-step loss",
+      [r["loss_hint"] for r in doc[0]["rows"] if r["m1"] == 100.0], ["NO2 or H2O + C2H4"])
+# Without --losses every format keeps its bytes: the checks above of the worked example,
+# the CSV and the JSON run without it.
+
 if failures:
     print("\n".join("FAIL " + f for f in failures))
     sys.exit(1)

@@ -1,7 +1,9 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <cstdlib>
 #include <memory>
 
@@ -93,6 +95,47 @@ class MainWindowTest : public QObject {
     QVERIFY(form_->ListBox->Sorted());
     QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);  // twice: the same rows, once
     QCOMPARE(Lines(*form_), kWorkedRows);
+  }
+
+  // Pointing at a row shows what its loss may be; the help lines have no tooltip.
+  void pointingAtARowShowsWhatItsLossMayBe() {
+    QWidget* lines = form_->ListBox->viewport();
+    const int height = form_->ListBox->visualRect(form_->ListBox->model()->index(0, 0)).height();
+    const auto tooltipAt = [&](int line) {
+      QToolTip::hideText();
+      if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); })) {
+        return QString("(the last tooltip stays)");
+      }
+      QTest::mouseMove(lines, QPoint(100, line * height + height / 2));
+      QTest::mouseMove(lines, QPoint(101, line * height + height / 2));
+      return QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000) ? QToolTip::text()
+                                                                         : QString();
+    };
+    QCOMPARE(tooltipAt(0), QString());  // a help line
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(tooltipAt(0), QString("386 → 371: loss of 15, CH3• (methyl radical)"));
+    QCOMPARE(tooltipAt(1), QString("384 → 370: loss of 14, rarely seen from a molecular ion"));
+    QCOMPARE(tooltipAt(2), QString());  // a loss of 16 has no EI source
+    QCOMPARE(Lines(*form_), kWorkedRows);
+
+    // The row with the keyboard's focus gives its hint as its description.
+    form_->ListBox->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form_->ListBox, Qt::Key_Home);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(form_->ListBox);
+    QVERIFY(list != nullptr);
+    QAccessibleInterface* row = list->child(0);
+    QVERIFY(row != nullptr);
+    QCOMPARE(row->text(QAccessible::Description),
+             QString("386 → 371: loss of 15, CH3• (methyl radical)"));
+  }
+
+  // With M+ at M1 a loss from the implausible range casts doubt on M+ itself.
+  void anImplausibleLossFromMplusDoubtsTheMolecularIon() {
+    Retype(form_->M_ionEdit, "384");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    QCOMPARE(form_->ListBox->Lines().RowHint(1),
+             QString("384 → 370: loss of 14, rarely seen from a molecular ion: 384 may not be "
+                     "the molecular ion"));
   }
 
   void helpReplacesTheRows() {
