@@ -7,8 +7,8 @@
 
 namespace quorvel::cli {
 
-BatchInput::BatchInput(std::FILE* file, std::string name, bool skipHeader)
-    : reader_(file, std::move(name)), skipHeader_(skipHeader) {}
+BatchInput::BatchInput(std::FILE* file, std::string name, bool skipHeader, bool mionOptional)
+    : reader_(file, std::move(name)), skipHeader_(skipHeader), mionOptional_(mionOptional) {}
 
 bool BatchInput::Next(BatchLine& line) {
   LineReader::Line read;
@@ -33,6 +33,10 @@ bool BatchInput::Next(BatchLine& line) {
     if (split == std::string_view::npos) {
       split = text.find(' ', first);
       rest = split == std::string_view::npos ? split : text.find_first_not_of(' ', split);
+    }
+    if (mionOptional_ && split == std::string_view::npos) {
+      line.mstar = std::string(text.substr(0, text.find_last_not_of(" \t") + 1));
+      return true;
     }
     if (split == std::string_view::npos || rest == std::string_view::npos) {
       line.problem = "expected m* and M+ separated by a TAB or blanks";

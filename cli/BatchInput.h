@@ -27,8 +27,9 @@ struct BatchLine {
 //   200 MB of digits   -> problem "the line is longer than 65536 bytes"
 class BatchInput {
  public:
-  // `name` names the input in messages ("file peaks.txt", "standard input").
-  BatchInput(std::FILE* file, std::string name, bool skipHeader);
+  // `name` names the input in messages ("file peaks.txt", "standard input"). With
+  // `mionOptional` a line may hold m* alone; its M+ text is then "".
+  BatchInput(std::FILE* file, std::string name, bool skipHeader, bool mionOptional = false);
 
   // The next calculation's line; false at the end of the input. Throws Error ("Cannot
   // read NAME: reason") when the input cannot be read.
@@ -37,6 +38,7 @@ class BatchInput {
  private:
   LineReader reader_;
   bool skipHeader_;
+  bool mionOptional_;
 };
 
 }  // namespace quorvel::cli

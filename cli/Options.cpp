@@ -24,6 +24,36 @@ double ToleranceOf(std::string_view text, NumberSeparators separators) {
   return tolerance;
 }
 
+double MinIntensityOf(std::string_view text, NumberSeparators separators) {
+  const std::string range =
+      "--min-intensity must be a number from 0 to 100, not '" + std::string(text) + "'";
+  double value = -1;
+  try {
+    value = FloatFromFieldText(text, separators);
+  } catch (const Error&) {
+    throw UsageError(range);
+  }
+  if (!(value >= 0 && value <= 100)) {
+    throw UsageError(range);
+  }
+  return value;
+}
+
+std::size_t IndexOf(std::string_view text) {
+  std::size_t index = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || index > 100000000) {
+      index = 0;
+      break;
+    }
+    index = index * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (index == 0) {
+    throw UsageError("--index must be a whole number from 1, not '" + std::string(text) + "'");
+  }
+  return index;
+}
+
 Format FormatOf(std::string_view name) {
   if (name == "tab") {
     return Format::kTab;
@@ -43,6 +73,8 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   Options options;
   std::string positional[2];
   int positionals = 0;
+  bool indexGiven = false;
+  bool minGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::string_view {
@@ -62,6 +94,22 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
       options.tolerance = ToleranceOf(value(), separators);
     } else if (arg == "--losses") {
       options.losses = true;
+    } else if (arg == "--peaks" || arg == "--spectrum" || arg == "--transitions" ||
+               arg == "--candidates") {
+      if (options.command != Options::Command::kRows) {
+        throw UsageError("--peaks, --spectrum, --transitions and --candidates go one at a time");
+      }
+      options.command = arg == "--peaks"         ? Options::Command::kPeaks
+                        : arg == "--spectrum"    ? Options::Command::kSpectrumRows
+                        : arg == "--transitions" ? Options::Command::kTransitions
+                                                 : Options::Command::kCandidates;
+      options.spectrumFile = value();
+    } else if (arg == "--index") {
+      options.index = IndexOf(value());
+      indexGiven = true;
+    } else if (arg == "--min-intensity") {
+      options.minIntensity = MinIntensityOf(value(), separators);
+      minGiven = true;
     } else if (arg == "--format") {
       options.format = FormatOf(value());
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -75,6 +123,27 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   }
   if (options.help) {
     return options;
+  }
+  using Command = Options::Command;
+  const bool spectrum = options.command != Command::kRows;
+  if (indexGiven && !spectrum) {
+    throw UsageError("--index goes with a spectrum file");
+  }
+  if (minGiven && options.command != Command::kTransitions) {
+    throw UsageError("--min-intensity goes with --transitions");
+  }
+  if (spectrum && options.command != Command::kSpectrumRows) {
+    if (positionals != 0 || options.batch) {
+      throw UsageError("--peaks, --transitions and --candidates take no masses and no batch");
+    }
+    if (options.losses) {
+      throw UsageError("--losses goes with rows");
+    }
+    return options;
+  }
+  if (options.command == Command::kSpectrumRows && !options.batch && positionals == 1) {
+    options.mstar = positional[0];
+    return options;  // M+ comes from the spectrum
   }
   if (options.batch && positionals != 0) {
     throw UsageError("MSTAR and MION go into the batch file, not the command line");

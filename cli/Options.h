@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -25,7 +26,14 @@ struct Options {
   Format format = Format::kTab;
   bool losses = false;  // --losses: what each row's loss may be, as a last field
   std::string mstar;    // MSTAR and MION, without --batch
-  std::string mion;
+  std::string mion;  // may be empty with --spectrum: the spectrum's M+
+  // A spectrum file: its points (--peaks), the rows with its intensities (--spectrum),
+  // the transitions its peaks allow (--transitions) or its broad peaks (--candidates).
+  enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates };
+  Command command = Command::kRows;
+  std::string spectrumFile;
+  std::size_t index = 1;    // --index N: the file's spectrum N, from 1
+  double minIntensity = 1;  // --min-intensity P, per cent of the base peak
 };
 
 // Arguments that make no command: the message says what is wrong (exit status 2).
@@ -35,7 +43,9 @@ class UsageError : public std::runtime_error {
 };
 
 // Reads the arguments. --tolerance takes a number in the locale's notation, above 0 and
-// at most 0.5. Without --batch there must be exactly MSTAR and MION; with it, none.
+// at most 0.5. Without --batch there must be exactly MSTAR and MION (with --spectrum,
+// MION may be left out); with it, none. --peaks, --transitions and --candidates take
+// no masses, and none of the four spectrum options goes with another.
 //   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
 //   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
 //   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range

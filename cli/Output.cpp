@@ -15,6 +15,7 @@
 #include "ErrorMessage.h"
 #include "Errors.h"
 #include "NeutralLosses.h"
+#include "RegionalSettings.h"
 #include "RowMaker.h"
 
 namespace quorvel::cli {
@@ -35,11 +36,6 @@ void AppendJsonString(std::string_view text, TextBuffer& out) {
   out.Append("\"");
 }
 
-std::string ShortestText(double value) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  return std::string(text.data(), end);
-}
 
 // The length of the UTF-8 sequence that starts `text`, or 0 if it is not one.
 std::size_t Utf8Length(std::string_view text) {
@@ -76,6 +72,22 @@ std::size_t Utf8Length(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ShortestText(double value) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
+  return std::string(text.data(), end);
+}
+
+std::string OneDecimal(double value, char separator) {
+  std::array<char, 64> text{};
+  const auto end =
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1)
+          .ptr;
+  std::string shown(text.data(), end);
+  std::replace(shown.begin(), shown.end(), '.', separator);
+  return shown;
+}
 
 void WriteStandardOutput(std::string_view block) {
   // A pipe takes a megabyte at a time instead of the 64 kB it starts with: a tenth of the
@@ -159,8 +171,9 @@ std::string JsonString(std::string_view text) {
 
 void CalculationFormat::Begin(TextBuffer& out) const {
   if (format_ == Format::kCsv) {
-    out.Append(losses_ ? "mstar,mion,error,m1,m2,loss,mstar_pair,loss_hint\n"
-                       : "mstar,mion,error,m1,m2,loss,mstar_pair\n");
+    out.Append("mstar,mion,error,m1,m2,loss,mstar_pair");
+    out.Append(masses_ != nullptr ? ",m1_intensity,m2_intensity" : "");
+    out.Append(losses_ ? ",loss_hint\n" : "\n");
   } else if (format_ == Format::kJson) {
     out.Append("[");
   }
@@ -217,15 +230,36 @@ char* CalculationFormat::PutLossField(const Calculation& calculation, std::size_
   return std::copy(close.begin(), close.end(), p);
 }
 
+char* CalculationFormat::PutIntensityFields(const Calculation& calculation, std::size_t index,
+                                            char* p) const {
+  const Candidate row = calculation.rows->CandidateAt(index);
+  const bool json = format_ == Format::kJson;
+  const char separator = format_ == Format::kTab ? DecimalSeparator() : '.';
+  for (const double mass : {row.m1, row.m2}) {
+    std::string_view join = format_ == Format::kCsv ? "," : "\t";
+    if (json) {
+      join = mass == row.m1 ? ", \"m1_intensity\": " : ", \"m2_intensity\": ";
+    }
+    p = std::copy(join.begin(), join.end(), p);
+    const auto percent = masses_->Percent(static_cast<std::int64_t>(mass));
+    const std::string field = percent ? OneDecimal(*percent, separator) : json ? "null" : "";
+    p = std::copy(field.begin(), field.end(), p);
+  }
+  return p;
+}
+
 void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t begin,
                                     std::size_t end, std::string_view prefix, const RowShape& shape,
                                     bool crlf, TextBuffer& out) const {
   RowMaker rows(*calculation.rows, shape);
   const std::string_view join = format_ == Format::kCsv ? "," : "\t";
   for (std::size_t i = begin; i < end; ++i) {
-    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2 + kLossFieldCapacity);
+    char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2 + kExtraFieldsCapacity);
     char* p = std::copy(prefix.begin(), prefix.end(), line);
     p += rows.Put(i, p);
+    if (masses_ != nullptr) {
+      p = PutIntensityFields(calculation, i, p);
+    }
     if (losses_) {
       p = PutLossField(calculation, i, join, {}, p);
     }
@@ -253,7 +287,7 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
         *calculation.rows,
         RowShape(false, {", \"m1\": ", ", \"m2\": ", ", \"loss\": ", ", \"mstar_pair\": "}));
     for (std::size_t i = begin; i < end; ++i) {
-      char* object = out.Room(1 + kOpen.size() + kCandidateRowCapacity + 1 + kLossFieldCapacity);
+      char* object = out.Room(1 + kOpen.size() + kCandidateRowCapacity + 1 + kExtraFieldsCapacity);
       char* p = object;
       if (i != 0) {
         *p++ = ',';
@@ -261,6 +295,9 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
       std::memcpy(p, kOpen.data(), kOpen.size());
       p += kOpen.size();
       p += rows.Put(i, p);
+      if (masses_ != nullptr) {
+        p = PutIntensityFields(calculation, i, p);
+      }
       if (losses_) {
         p = PutLossField(calculation, i, ", \"loss_hint\": \"", "\"", p);
       }

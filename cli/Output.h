@@ -7,6 +7,7 @@
 
 #include "CandidateTable.h"
 #include "Options.h"
+#include "Peaks.h"
 #include "RowMaker.h"
 
 namespace quorvel::cli {
@@ -61,13 +62,18 @@ struct Calculation {
 //  - json: an array of objects {"mstar": text, "mion": text, "rows": [{"error": 0.002,
 //    "m1": 386.000, "m2": 371.000, "loss": 15.000, "mstar_pair": 356.583}, ...]} with
 //    "error": message added for a calculation that failed.
-// With `losses` each row ends in one more field, LossField of its loss: a TAB field, the
-// CSV column "loss_hint", the JSON member "loss_hint".
+// With `masses` (a spectrum's) each row gets two more fields, the intensities of M1 and
+// M2 in per cent of the base peak with one decimal, empty (JSON null) where the spectrum
+// has no peak there: TAB fields, the CSV columns "m1_intensity" and "m2_intensity", the
+// JSON members of the same names. With `losses` each row then ends in one more field,
+// LossField of its loss: a TAB field, the CSV column "loss_hint", the JSON member
+// "loss_hint".
 // Every method is const: threads share one.
 class CalculationFormat {
  public:
-  CalculationFormat(Format format, bool batch, bool losses = false)
-      : format_(format), batch_(batch), losses_(losses) {}
+  CalculationFormat(Format format, bool batch, bool losses = false,
+                    const spectrum::WholeMasses* masses = nullptr)
+      : format_(format), batch_(batch), losses_(losses), masses_(masses) {}
 
   // What stands before the first calculation, and after the last.
   void Begin(TextBuffer& out) const;
@@ -92,17 +98,28 @@ class CalculationFormat {
   // The loss field of row `index`, led by `join`, at `p`; returns the end.
   static char* PutLossField(const Calculation& calculation, std::size_t index,
                             std::string_view join, std::string_view close, char* p);
-  // The longest loss field with what stands around it.
-  static constexpr std::size_t kLossFieldCapacity = 96;
+  // The intensity fields of row `index` at `p`; returns the end.
+  char* PutIntensityFields(const Calculation& calculation, std::size_t index, char* p) const;
+  // Room for the intensity and loss fields of a row, with what stands around them.
+  static constexpr std::size_t kExtraFieldsCapacity = 256;
 
   Format format_;
   bool batch_;
   bool losses_;
+  const spectrum::WholeMasses* masses_;
 };
 
 // `text` as a JSON string, quotes included: quotes, backslashes and control characters
 // escaped, bytes that are not UTF-8 replaced by U+FFFD.
 //   a"b -> "a\"b";  tab -> "\t";  0x01 -> "\u0001"
 std::string JsonString(std::string_view text);
+
+// `value` with one decimal and `separator` for its point: 45.25 -> "45.3" (ties away
+// from zero are not promised: the binary value decides).
+std::string OneDecimal(double value, char separator);
+
+// `value` in the shortest form that reads back as the same double: 386 -> "386",
+// 0.1 -> "0.1".
+std::string ShortestText(double value);
 
 }  // namespace quorvel::cli

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "FieldNumber.h"
 #include "Output.h"
 #include "Pipeline.h"
+#include "SpectrumRun.h"
 
 namespace quorvel::cli {
 namespace {
@@ -109,11 +111,12 @@ struct Stretch {
 
 }  // namespace
 
-int RunSingle(const Options& options, NumberSeparators separators) {
+int RunSingle(const Options& options, NumberSeparators separators, const SpectrumRows& spectrum) {
   try {
-    const CalculationFormat format(options.format, false, options.losses);
+    const CalculationFormat format(options.format, false, options.losses, spectrum.masses);
     CandidateTable table;
-    Calculation calculation = Read(options.mstar, options.mion, separators);
+    Calculation calculation =
+        Read(options.mstar, options.mion.empty() ? spectrum.mion : options.mion, separators);
     Run(calculation, options.tolerance, table);
     // The window's format has no frame around the rows: a calculation that could not
     // run writes nothing.
@@ -135,7 +138,7 @@ int RunSingle(const Options& options, NumberSeparators separators) {
   return 0;
 }
 
-int RunBatch(const Options& options, NumberSeparators separators) {
+int RunBatch(const Options& options, NumberSeparators separators, const SpectrumRows& spectrum) {
   std::FILE* file = options.batchFile == "-" ? stdin : std::fopen(options.batchFile.c_str(), "rb");
   if (file == nullptr) {
     Report("Cannot open file " + options.batchFile + ": " + std::strerror(errno));
@@ -149,7 +152,7 @@ int RunBatch(const Options& options, NumberSeparators separators) {
   // thread a piece at a time, so that a stretch never holds more than one.
   constexpr std::int64_t kLongSpan = 100000;
 
-  const CalculationFormat format(options.format, true, options.losses);
+  const CalculationFormat format(options.format, true, options.losses, spectrum.masses);
   int status = 0;
   std::size_t calculations = 0;
   const auto reportLine = [&status](const BatchLine& line, const std::string& error) {
@@ -162,7 +165,7 @@ int RunBatch(const Options& options, NumberSeparators separators) {
     Write([&](TextBuffer& out) { format.Begin(out); });
     BatchInput input(file,
                      options.batchFile == "-" ? "standard input" : "file " + options.batchFile,
-                     options.skipHeader);
+                     options.skipHeader, !spectrum.mion.empty());
     const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
       stretch.lines.resize(kLinesPerStretch);
       stretch.count = 0;
@@ -185,7 +188,8 @@ int RunBatch(const Options& options, NumberSeparators separators) {
         } else if (stretch.text.size() >= kTextPerStretch) {
           result.deferred = true;
         } else {
-          calculation = Read(line.mstar, line.mion, separators);
+          calculation = Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion,
+                             separators);
           try {
             result.deferred = calculation.error.empty() &&
                               SpanOf(calculation.mstar, calculation.mion).count() > kLongSpan;
@@ -217,7 +221,8 @@ int RunBatch(const Options& options, NumberSeparators separators) {
         WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
         written = result.end;
         if (result.deferred) {
-          Calculation calculation = Read(line.mstar, line.mion, separators);
+          Calculation calculation =
+              Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion, separators);
           Run(calculation, options.tolerance, stretch.table);
           WriteRows(format, calculation, stretch.firstIndex + i == 0);
           result.error = calculation.error;
@@ -239,6 +244,27 @@ int RunBatch(const Options& options, NumberSeparators separators) {
     std::fclose(file);
   }
   return status;
+}
+
+int RunSpectrumRows(const Options& options, NumberSeparators separators) {
+  std::optional<spectrum::Spectrum> chosen;
+  bool refusals = false;
+  try {
+    chosen = LoadChosenSpectrum(options, refusals);
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    return 1;
+  }
+  const spectrum::WholeMasses masses(*chosen);
+  const SpectrumRows rows{&masses, chosen->mion ? std::to_string(*chosen->mion) : ""};
+  if (!options.batch && options.mion.empty() && rows.mion.empty()) {
+    Report("spectrum " + std::to_string(chosen->index) + " of " + options.spectrumFile +
+           " gives no M+: give MION");
+    return 1;
+  }
+  const int status =
+      options.batch ? RunBatch(options, separators, rows) : RunSingle(options, separators, rows);
+  return refusals ? 1 : status;
 }
 
 }  // namespace quorvel::cli

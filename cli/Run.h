@@ -1,16 +1,32 @@
 #pragma once
 
+#include <string>
+
 #include "Options.h"
+#include "Peaks.h"
 #include "RegionalSettings.h"
 
 namespace quorvel::cli {
 
+// What a spectrum adds to the rows (--spectrum): the intensities of each row's M1 and
+// M2, and the M+ a calculation without one takes ("" where the spectrum gives none).
+struct SpectrumRows {
+  const spectrum::WholeMasses* masses = nullptr;
+  std::string mion;
+};
+
 // MSTAR MION in the chosen format; returns the exit status. Rows found before a
 // floating-point fault are written before it is reported.
-int RunSingle(const Options& options, NumberSeparators separators);
+int RunSingle(const Options& options, NumberSeparators separators,
+              const SpectrumRows& spectrum = {});
 
 // Every calculation of the batch in turn, in input order, reading and writing as it goes;
 // returns 1 if a line failed, else 0.
-int RunBatch(const Options& options, NumberSeparators separators);
+int RunBatch(const Options& options, NumberSeparators separators,
+             const SpectrumRows& spectrum = {});
+
+// --spectrum FILE: the rows of MSTAR [MION] or of the batch with the chosen spectrum's
+// intensities; MION defaults to the spectrum's M+.
+int RunSpectrumRows(const Options& options, NumberSeparators separators);
 
 }  // namespace quorvel::cli

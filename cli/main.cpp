@@ -13,6 +13,7 @@
 #include "Output.h"
 #include "RegionalSettings.h"
 #include "Run.h"
+#include "SpectrumRun.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ int main(int argc, char** argv) {
   // Rows in the window's format use the locale's decimal separator, CSV and JSON ".".
   quorvel::SetCurrentSeparators(options.format == Format::kTab ? separators
                                                                : quorvel::NumberSeparators{});
+  using Command = Options::Command;
+  switch (options.command) {
+    case Command::kPeaks:
+      return quorvel::cli::RunPeaks(options);
+    case Command::kTransitions:
+      return quorvel::cli::RunTransitions(options);
+    case Command::kCandidates:
+      return quorvel::cli::RunCandidates(options);
+    case Command::kSpectrumRows:
+      return quorvel::cli::RunSpectrumRows(options, separators);
+    case Command::kRows:
+      break;
+  }
   return options.batch ? quorvel::cli::RunBatch(options, separators)
                        : quorvel::cli::RunSingle(options, separators);
 }

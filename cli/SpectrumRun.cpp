@@ -1,0 +1,323 @@
+#include "SpectrumRun.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "CandidateSearch.h"
+#include "ErrorMessage.h"
+#include "Errors.h"
+#include "FixedFormat.h"
+#include "Output.h"
+#include "Peaks.h"
+#include "RegionalSettings.h"
+#include "SpectrumReader.h"
+
+namespace quorvel::cli {
+namespace {
+
+using spectrum::Spectrum;
+
+// Output is handed on in blocks of about this size.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+// An open file, closed with the object.
+class File {
+ public:
+  explicit File(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
+    if (file_ == nullptr) {
+      throw Error("Cannot open file " + path + ": " + std::strerror(errno));
+    }
+  }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File() { std::fclose(file_); }
+  std::FILE* get() const { return file_; }
+
+ private:
+  std::FILE* file_;
+};
+
+// Writes the reader's messages, a line each, to standard error.
+void ReportMessages(spectrum::SpectrumReader& reader) {
+  const std::string messages = reader.TakeMessages();
+  if (messages.empty()) {
+    return;
+  }
+  FlushStandardOutput();  // what was written before comes first
+  std::string_view rest = messages;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    Report(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+}
+
+void AppendNumber(double value, TextBuffer& out) {
+  char* p = out.Room(32);
+  out.Used(static_cast<std::size_t>(std::to_chars(p, p + 32, value).ptr - p));
+}
+
+// A title as one field: its control characters as blanks.
+std::string FieldText(std::string_view text) {
+  std::string field(text);
+  for (char& c : field) {
+    if (static_cast<unsigned char>(c) < 0x20) {
+      c = ' ';
+    }
+  }
+  return field;
+}
+
+std::string CsvField(std::string_view text) {
+  const std::string field = FieldText(text);
+  if (field.find_first_of(",\"") == std::string::npos) {
+    return field;
+  }
+  std::string quoted = "\"";
+  for (const char c : field) {
+    quoted += c;
+    if (c == '"') {
+      quoted += '"';
+    }
+  }
+  return quoted + "\"";
+}
+
+void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) {
+  const std::string formula = s.formula ? *s.formula : std::string();
+  const std::string mion = s.mion ? std::to_string(*s.mion) : std::string();
+  if (format == Format::kJson) {
+    out.Append(first ? "\n" : ",\n");
+    out.Append("{\"index\": " + std::to_string(s.index) + ", \"title\": " + JsonString(s.title) +
+               ", \"formula\": " + (s.formula ? JsonString(*s.formula) : "null") +
+               ", \"mion\": " + (s.mion ? mion : "null") + ", \"points\": [");
+    for (std::size_t i = 0; i < s.points.size(); ++i) {
+      out.Append(i == 0 ? "[" : ", [");
+      AppendNumber(s.points[i].mz, out);
+      out.Append(", ");
+      AppendNumber(s.points[i].intensity, out);
+      out.Append("]");
+    }
+    out.Append("]}");
+    return;
+  }
+  const bool tab = format == Format::kTab;
+  const char join = tab ? '\t' : ',';
+  const std::string prefix = std::to_string(s.index) + join +
+                             (tab ? FieldText(s.title) : CsvField(s.title)) + join +
+                             (tab ? FieldText(formula) : CsvField(formula)) + join + mion + join;
+  for (const spectrum::Point& point : s.points) {
+    out.Append(prefix);
+    AppendNumber(point.mz, out);
+    out.Append(std::string_view(&join, 1));
+    AppendNumber(point.intensity, out);
+    out.Append(tab ? "\r\n" : "\n");
+  }
+}
+
+// FormatFixed3's text of `value`, padded to the rows' ten characters in tab.
+std::string Fixed3(long double value, Format format) {
+  char text[kFixed3Capacity + 16];
+  const std::size_t length =
+      format == Format::kTab ? FormatFixed3Field(value, DecimalSeparator(), 10, text)
+                             : FormatFixed3(value, '.', text);
+  return std::string(text, length);
+}
+
+std::string Percent(double value, Format format) {
+  return OneDecimal(value, format == Format::kTab ? DecimalSeparator() : '.');
+}
+
+// Writes one record of named fields in the chosen format: TABs and CR LF, commas and LF,
+// or a JSON object (`json` holds which fields are strings).
+class Records {
+ public:
+  Records(Format format, std::vector<std::string_view> names)
+      : format_(format), names_(std::move(names)) {
+    if (format_ == Format::kCsv) {
+      std::string header;
+      for (const std::string_view name : names_) {
+        header += (header.empty() ? "" : ",") + std::string(name);
+      }
+      out_.Append(header + "\n");
+    } else if (format_ == Format::kJson) {
+      out_.Append("[");
+    }
+  }
+
+  // `fields` in the order of the names; a JSON value is written as it is (quote strings
+  // before).
+  void Add(const std::vector<std::string>& fields) {
+    if (format_ == Format::kJson) {
+      out_.Append(count_ == 0 ? "\n  {" : ",\n  {");
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        out_.Append((i == 0 ? "\"" : ", \"") + std::string(names_[i]) + "\": " + fields[i]);
+      }
+      out_.Append("}");
+    } else {
+      const char* join = format_ == Format::kTab ? "\t" : ",";
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        out_.Append(i == 0 ? "" : join);
+        out_.Append(fields[i]);
+      }
+      out_.Append(format_ == Format::kTab ? "\r\n" : "\n");
+    }
+    ++count_;
+    if (out_.size() >= kBlock) {
+      WriteStandardOutput(out_.View());
+      out_.Clear();
+    }
+  }
+
+  void End() {
+    if (format_ == Format::kJson) {
+      out_.Append(count_ == 0 ? "]\n" : "\n]\n");
+    }
+    WriteStandardOutput(out_.View());
+    out_.Clear();
+    FlushStandardOutput();
+  }
+
+ private:
+  Format format_;
+  std::vector<std::string_view> names_;
+  TextBuffer out_;
+  std::size_t count_ = 0;
+};
+
+}  // namespace
+
+std::optional<Spectrum> LoadChosenSpectrum(const Options& options, bool& refusals) {
+  const File file(options.spectrumFile);
+  spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
+  Spectrum spectrum;
+  std::optional<Spectrum> chosen;
+  while (reader.Next(spectrum)) {
+    if (spectrum.index == options.index) {
+      chosen = std::move(spectrum);
+      break;
+    }
+    if (spectrum.index > options.index) {
+      break;
+    }
+  }
+  refusals = reader.Refused() != 0;
+  ReportMessages(reader);
+  if (!chosen) {
+    throw Error(options.spectrumFile + " holds no spectrum " + std::to_string(options.index) +
+                " that could be read");
+  }
+  return chosen;
+}
+
+int RunPeaks(const Options& options) {
+  try {
+    const File file(options.spectrumFile);
+    spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
+    TextBuffer out;
+    if (options.format == Format::kCsv) {
+      out.Append("index,title,formula,mion,mz,intensity\n");
+    } else if (options.format == Format::kJson) {
+      out.Append("[");
+    }
+    Spectrum spectrum;
+    bool first = true;
+    while (reader.Next(spectrum)) {
+      AppendPeaks(options.format, spectrum, first, out);
+      first = false;
+      if (out.size() >= kBlock) {
+        WriteStandardOutput(out.View());
+        out.Clear();
+      }
+      ReportMessages(reader);
+    }
+    if (options.format == Format::kJson) {
+      out.Append(first ? "]\n" : "\n]\n");
+    }
+    WriteStandardOutput(out.View());
+    FlushStandardOutput();
+    ReportMessages(reader);
+    return reader.Refused() == 0 ? 0 : 1;
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    return 1;
+  }
+}
+
+int RunTransitions(const Options& options) {
+  try {
+    bool refusals = false;
+    const auto chosen = LoadChosenSpectrum(options, refusals);
+    const spectrum::WholeMasses masses(*chosen);
+    const auto candidates = spectrum::MetastableCandidates(*chosen);
+    std::vector<std::pair<std::int64_t, double>> peaks;
+    for (const auto& entry : masses.All()) {
+      if (entry.second > options.minIntensity && entry.first > 0) {
+        peaks.push_back(entry);
+      }
+    }
+    const bool json = options.format == Format::kJson;
+    Records records(options.format, {"m1", "m2", "loss", "mstar", "m1_intensity",
+                                     "m2_intensity", "broad_peak"});
+    for (std::size_t i = peaks.size(); i-- > 0;) {
+      for (std::size_t j = i; j-- > 0;) {
+        const auto [m1, i1] = peaks[i];
+        const auto [m2, i2] = peaks[j];
+        const Candidate pair{0, static_cast<double>(m1), static_cast<double>(m2)};
+        const long double mstar = ApparentMassOf(pair);
+        std::string broad;
+        if (chosen->continuous) {
+          const bool at = spectrum::BroadPeakAt(candidates, static_cast<double>(mstar));
+          broad = json ? (at ? "true" : "false") : (at ? "yes" : "no");
+        } else if (json) {
+          broad = "null";
+        }
+        records.Add({Fixed3(static_cast<long double>(m1), options.format),
+                     Fixed3(static_cast<long double>(m2), options.format),
+                     Fixed3(static_cast<long double>(m1 - m2), options.format),
+                     Fixed3(mstar, options.format), Percent(i1, options.format),
+                     Percent(i2, options.format), broad});
+      }
+    }
+    records.End();
+    return refusals ? 1 : 0;
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    return 1;
+  }
+}
+
+int RunCandidates(const Options& options) {
+  try {
+    bool refusals = false;
+    const auto chosen = LoadChosenSpectrum(options, refusals);
+    Records records(options.format, {"apex", "width", "height"});
+    if (!chosen->continuous) {
+      records.End();
+      Report("spectrum " + std::to_string(chosen->index) + " of " + options.spectrumFile +
+             " is a list of peaks: metastable peaks show only in continuous (profile) data");
+      return 1;
+    }
+    double base = 0;
+    for (const auto& point : chosen->points) {
+      base = std::max(base, point.intensity);
+    }
+    for (const spectrum::Peak& peak : spectrum::MetastableCandidates(*chosen)) {
+      records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
+                   Percent(100 * peak.height / base, options.format)});
+    }
+    records.End();
+    return refusals ? 1 : 0;
+  } catch (const std::exception& error) {
+    Report(MessageOf(error));
+    return 1;
+  }
+}
+
+}  // namespace quorvel::cli

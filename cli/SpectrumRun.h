@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+
+#include "Options.h"
+#include "Spectrum.h"
+
+namespace quorvel::cli {
+
+// --peaks FILE: the points of every spectrum of the file, ascending by m/z, numbers in
+// the shortest form that reads back the same:
+//  - tab: one record per point, index, title, formula, M+, m/z, intensity, CR LF (an
+//    unknown formula or M+ is an empty field; TABs and line breaks in a title become
+//    blanks);
+//  - csv: the header "index,title,formula,mion,mz,intensity", then a line per point;
+//  - json: [{"index": 1, "title": ..., "formula": ... or null, "mion": 386 or null,
+//    "points": [[mz, intensity], ...]}, ...].
+// Each spectrum refused is reported on standard error; the exit status is then 1.
+int RunPeaks(const Options& options);
+
+// --transitions FILE: for the chosen spectrum, every pair of its whole-mass peaks
+// M1 > M2 stronger than --min-intensity per cent of the base peak, M1 descending and
+// then M2, with the apparent mass M2 * M2 / M1 the pair would give. The fields: M1, M2,
+// M1 - M2 and m* as the rows' fields (padded in tab, bare in csv and json), the two
+// intensities with one decimal, and for continuous data whether a broad peak lies at
+// that m* ("yes" or "no"; empty for a list of peaks). CSV header
+// "m1,m2,loss,mstar,m1_intensity,m2_intensity,broad_peak"; JSON objects of those names.
+int RunTransitions(const Options& options);
+
+// --candidates FILE: the broad peaks of the chosen continuous spectrum that may be
+// metastable (MetastableCandidates): apex, width at half height (three decimals, as the
+// rows' fields) and height in per cent of the base peak (one decimal). CSV header
+// "apex,width,height". A spectrum that is a list of peaks has none: that is reported,
+// with exit status 1.
+int RunCandidates(const Options& options);
+
+// The spectrum --index chooses from --spectrum's file, the file's messages reported on
+// standard error; nothing (after a message) where it cannot be had.
+std::optional<spectrum::Spectrum> LoadChosenSpectrum(const Options& options, bool& refusals);
+
+}  // namespace quorvel::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "Spectrum.h"
+
+namespace quorvel::spectrum {
+
+// Why a spectrum was refused, or a warning about one that was kept: the line it points
+// at and what is wrong there.
+struct Problem {
+  std::size_t line = 0;
+  std::string message;  // empty: none
+  bool warning = false; // the spectrum was kept all the same
+};
+
+// Reads the spectra of one file format, one at a time.
+class FormatReader {
+ public:
+  virtual ~FormatReader() = default;
+
+  // The next spectrum: true with a spectrum in `spectrum` (points as read, not yet
+  // finished), or with a refusal in `problem` and `spectrum` to be dropped; false at the
+  // end of the file. `problem` may also carry a warning for a spectrum read.
+  virtual bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) = 0;
+};
+
+}  // namespace quorvel::spectrum

@@ -1,0 +1,539 @@
+#include "Jcamp.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "Formula.h"
+#include "Text.h"
+
+namespace quorvel::spectrum {
+namespace {
+
+// The record's text without its "$$" comment.
+std::string_view WithoutComment(std::string_view text) {
+  const std::size_t comment = text.find("$$");
+  return comment == std::string_view::npos ? text : text.substr(0, comment);
+}
+
+// An enumerated value as compared: upper case, blanks dropped.
+std::string NormalValue(std::string_view value) {
+  std::string normal;
+  for (const char c : value) {
+    if (c != ' ' && c != '\t') {
+      normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return normal;
+}
+
+// The items of a list value such as "X, Y, T" (empty items kept, a stray last comma not).
+std::vector<std::string> ListOf(std::string_view value) {
+  std::vector<std::string> items;
+  while (true) {
+    const std::size_t comma = value.find(',');
+    items.emplace_back(Trimmed(value.substr(0, comma)));
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    value.remove_prefix(comma + 1);
+  }
+  if (items.size() > 1 && items.back().empty()) {
+    items.pop_back();
+  }
+  return items;
+}
+
+std::optional<double> NumberOf(std::string_view text) {
+  text = Trimmed(text);
+  double value = 0;
+  if (TakeNumber(text, value) && Trimmed(text).empty()) {
+    return value;
+  }
+  return std::nullopt;
+}
+
+// Whether a unit of the x axis means m/z (an empty one is taken to).
+bool IsMassToCharge(std::string_view unit) {
+  const std::string normal = NormalValue(unit);
+  static constexpr std::array<std::string_view, 9> kUnits = {
+      "", "M/Z", "MZ", "M/E", "DALTONS", "DALTON", "DA", "U", "AMU"};
+  return std::find(kUnits.begin(), kUnits.end(), normal) != kUnits.end();
+}
+
+bool IsSeparator(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
+}
+
+std::string Shown(std::string_view text) {
+  std::string shown(text.substr(0, 20));
+  return shown.size() < text.size() ? shown + "..." : shown;
+}
+
+}  // namespace
+
+std::string NormalLabel(std::string_view label) {
+  std::string normal;
+  for (const char c : Trimmed(label)) {
+    if (c == ' ' || c == '-' || c == '/' || c == '_' || c == '\t') {
+      continue;
+    }
+    normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return normal;
+}
+
+bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
+                char& bad) {
+  enum class Kind { kNone, kValue, kDif };
+  Kind last = Kind::kNone;
+  double lastDif = 0;
+  double y = lastY;
+  std::size_t at = 0;
+  endsInDif = false;
+  const auto digits = [&](double lead) {
+    double value = lead;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+      value = value * 10 + (text[at++] - '0');
+    }
+    return value;
+  };
+  while (at < text.size()) {
+    const char c = text[at];
+    if (IsSeparator(c)) {
+      ++at;
+      continue;
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '+' || c == '-') {
+      std::string_view rest = text.substr(at);
+      double value = 0;
+      if (!TakeNumber(rest, value)) {
+        bad = c;
+        return false;
+      }
+      at = text.size() - rest.size();
+      y = value;
+      ys.push_back(y);
+      last = Kind::kValue;
+      endsInDif = false;
+    } else if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
+      ++at;
+      const double lead = c == '@' ? 0 : (c <= 'I' ? c - 'A' + 1 : c - 'a' + 1);
+      const double value = digits(lead);
+      y = (c >= 'a' && c <= 'i') ? -value : value;
+      ys.push_back(y);
+      last = Kind::kValue;
+      endsInDif = false;
+    } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
+      ++at;
+      const double lead = c == '%' ? 0 : (c <= 'R' ? c - 'J' + 1 : c - 'j' + 1);
+      const double value = digits(lead);
+      lastDif = (c >= 'j' && c <= 'r') ? -value : value;
+      y += lastDif;
+      ys.push_back(y);
+      last = Kind::kDif;
+      endsInDif = true;
+    } else if ((c >= 'S' && c <= 'Z') || c == 's') {
+      ++at;
+      const double count = digits(c == 's' ? 9 : c - 'S' + 1);
+      if (last == Kind::kNone || count < 1 || count > 1e7) {
+        bad = c;
+        return false;
+      }
+      for (double i = 1; i < count; ++i) {
+        if (last == Kind::kDif) {
+          y += lastDif;
+        }
+        ys.push_back(y);
+      }
+    } else {
+      bad = c;
+      return false;
+    }
+  }
+  return true;
+}
+
+JcampReader::Block& JcampReader::Top() {
+  if (blocks_.empty()) {
+    blocks_.emplace_back();
+  }
+  return blocks_.back();
+}
+
+bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+  Lines::Line line;
+  while (lines_.Next(line)) {
+    if (line.tooLong) {
+      // In a table it refuses the spectrum; elsewhere the record it belongs to is lost.
+      const bool inTable = table_ != Table::kNone && !skipping_;
+      problem = Problem{line.number, "the line is longer than 65536 bytes", !inTable};
+      if (inTable) {
+        skipping_ = true;
+        return true;
+      }
+      continue;
+    }
+    const std::string_view text = WithoutComment(line.text);
+    const std::string_view start = Trimmed(text);
+    const bool record = start.size() >= 2 && start[0] == '#' && start[1] == '#';
+    if (record && table_ != Table::kNone) {
+      // The table ends at the next record.
+      lines_.GiveBack();
+      const bool refused = skipping_;
+      table_ = Table::kNone;
+      skipping_ = false;
+      if (refused) {
+        continue;
+      }
+      CloseTable(spectrum, problem);
+      return true;
+    }
+    if (record) {
+      const std::size_t equals = start.find('=');
+      const std::string label =
+          NormalLabel(start.substr(2, equals == std::string_view::npos ? std::string_view::npos
+                                                                         : equals - 2));
+      const std::string_view value =
+          equals == std::string_view::npos ? std::string_view() : Trimmed(start.substr(equals + 1));
+      lastLabel_ = label;
+      if (Record(label, value, line.number, spectrum, problem, saidContinuous)) {
+        if (!problem.message.empty() && !problem.warning) {
+          table_ = Table::kPairs;  // skipped to its end
+          skipping_ = true;
+          return true;
+        }
+      }
+      continue;
+    }
+    if (table_ != Table::kNone) {
+      if (skipping_) {
+        continue;
+      }
+      if (!TableLine(text, line.number, spectrum, problem)) {
+        skipping_ = true;
+        return true;
+      }
+      continue;
+    }
+    // A continuation line of a record: pairs after NPOINTS with no table label start a
+    // table of pairs; a title goes on; anything else is of no use here.
+    if (lastLabel_ == "NPOINTS" && !start.empty()) {
+      std::string_view numbers = start;
+      double value = 0;
+      if (TakeNumber(numbers, value)) {
+        if (OpenTable("(XY..XY)", line.number, spectrum, problem, saidContinuous)) {
+          if (!problem.message.empty()) {
+            skipping_ = true;
+            return true;
+          }
+          if (!TableLine(text, line.number, spectrum, problem)) {
+            skipping_ = true;
+            return true;
+          }
+        }
+        continue;
+      }
+    }
+    if (lastLabel_ == "TITLE" && !start.empty() && !blocks_.empty()) {
+      blocks_.back().title += " ";
+      blocks_.back().title += Utf8OrLatin1(start);
+    }
+  }
+  if (table_ != Table::kNone) {
+    const bool refused = skipping_;
+    table_ = Table::kNone;
+    skipping_ = false;
+    if (!refused) {
+      CloseTable(spectrum, problem);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool JcampReader::Record(const std::string& label, std::string_view value, std::size_t line,
+                         Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+  if (label == "TITLE") {
+    // A block starts; inside a LINK block it is a child, else it follows the last.
+    if (!blocks_.empty() && NormalValue(blocks_.back().dataType) != "LINK" &&
+        !blocks_.back().ntuples) {
+      blocks_.pop_back();
+    }
+    blocks_.emplace_back();
+    blocks_.back().title = Utf8OrLatin1(value);
+    return false;
+  }
+  if (label == "END") {
+    if (!blocks_.empty()) {
+      blocks_.pop_back();
+    }
+    return false;
+  }
+  Block& block = Top();
+  if (label == "DATATYPE") {
+    block.dataType = std::string(value);
+  } else if (label == "XUNITS") {
+    block.xUnits = std::string(value);
+  } else if (label == "MOLFORM") {
+    block.formula = std::string(value);
+  } else if (label == "MW") {
+    block.mw = std::string(value);
+  } else if (label == "XFACTOR" || label == "YFACTOR" || label == "FIRSTX" || label == "LASTX" ||
+             label == "NPOINTS") {
+    const auto number = NumberOf(value);
+    if (!number) {
+      problem = Problem{line, "##" + label + "= needs a number, not '" + Shown(value) + "'", true};
+      return false;
+    }
+    if (label == "XFACTOR") {
+      block.xFactor = *number;
+    } else if (label == "YFACTOR") {
+      block.yFactor = *number;
+    } else if (label == "FIRSTX") {
+      block.firstX = *number;
+    } else if (label == "LASTX") {
+      block.lastX = *number;
+    } else {
+      block.points = *number;
+    }
+  } else if (label == "NTUPLES") {
+    block.ntuples = true;
+    block.dataType = std::string(value);
+  } else if (label == "ENDNTUPLES") {
+    block.ntuples = false;
+  } else if (label == "SYMBOL") {
+    block.symbols = ListOf(value);
+  } else if (label == "UNITS") {
+    block.units = ListOf(value);
+  } else if (label == "FACTOR") {
+    block.factors = ListOf(value);
+  } else if (label == "FIRST") {
+    block.firsts = ListOf(value);
+  } else if (label == "LAST") {
+    block.lasts = ListOf(value);
+  } else if (label == "PAGE") {
+    block.page = std::string(value);
+  } else if (label == "SCANNUMBER") {
+    block.page = "scan " + std::string(value);
+  } else if (label == "PEAKTABLE" || label == "XYPOINTS" || label == "XYDATA" ||
+             label == "DATATABLE") {
+    const bool open = OpenTable(value, line, spectrum, problem, saidContinuous);
+    if (open && problem.message.empty()) {
+      saidContinuous = saidContinuous || label == "XYPOINTS" ||
+                       (label == "XYDATA" && table_ == Table::kAsdf);
+      const std::string form = NormalValue(value);
+      if (label == "DATATABLE" && (form.find("PROFILE") != std::string::npos ||
+                                   form.find("XYDATA") != std::string::npos)) {
+        saidContinuous = true;
+      }
+    }
+    return open;
+  }
+  return false;
+}
+
+bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
+                            Problem& problem, bool& saidContinuous) {
+  Block& block = Top();
+  spectrum = Spectrum{};
+  spectrum.line = line;
+  spectrum.title = block.title;
+  if (!block.page.empty()) {
+    spectrum.title += (spectrum.title.empty() ? "" : ", ") + Utf8OrLatin1(block.page);
+  }
+  if (!Trimmed(block.formula).empty()) {
+    spectrum.formula = NormalFormula(Utf8OrLatin1(Trimmed(block.formula)));
+    spectrum.mion = NominalMass(*spectrum.formula);
+  }
+  if (!spectrum.mion) {
+    std::string_view mw = Trimmed(block.mw);
+    double value = 0;
+    if (!mw.empty() && mw.find('.') == std::string_view::npos && TakeNumber(mw, value) &&
+        mw.empty() && value > 0 && value < 1e9) {
+      spectrum.mion = static_cast<std::int64_t>(value);
+    }
+  }
+  saidContinuous = NormalValue(block.dataType).find("CONTINUOUS") != std::string::npos;
+  tableLine_ = line;
+  expected_ = block.points;
+  block.points.reset();
+  xFactor_ = block.xFactor;
+  yFactor_ = block.yFactor;
+  firstX_ = block.firstX;
+  lastX_ = block.lastX;
+  std::string xUnits = block.xUnits;
+  if (block.ntuples || !block.symbols.empty()) {
+    // The variables X and Y of the page, by their symbols.
+    const auto at = [&](std::string_view symbol, std::size_t fallback) {
+      for (std::size_t i = 0; i < block.symbols.size(); ++i) {
+        if (SameText(block.symbols[i], symbol)) {
+          return i;
+        }
+      }
+      return fallback;
+    };
+    const std::size_t x = at("X", 0);
+    const std::size_t y = at("Y", 1);
+    const auto item = [](const std::vector<std::string>& list, std::size_t i) {
+      return i < list.size() ? list[i] : std::string();
+    };
+    if (!item(block.units, x).empty()) {
+      xUnits = item(block.units, x);
+    }
+    if (const auto f = NumberOf(item(block.factors, x))) {
+      xFactor_ = *f;
+    }
+    if (const auto f = NumberOf(item(block.factors, y))) {
+      yFactor_ = *f;
+    }
+    if (const auto f = NumberOf(item(block.firsts, x))) {
+      firstX_ = *f;
+    }
+    if (const auto f = NumberOf(item(block.lasts, x))) {
+      lastX_ = *f;
+    }
+  }
+  const std::string normal = NormalValue(form);
+  pending_.clear();
+  ys_.clear();
+  lastY_ = 0;
+  endsInDif_ = false;
+  if (normal.rfind("(X++(Y..Y))", 0) == 0) {
+    table_ = Table::kAsdf;
+    group_ = 1;
+  } else if (normal.rfind("(XY..XY)", 0) == 0 || normal.rfind("(XYM..XYM)", 0) == 0 ||
+             normal.rfind("(XYW..XYW)", 0) == 0) {
+    table_ = Table::kPairs;
+    group_ = normal[3] == '.' ? 2 : 3;
+  } else {
+    table_ = Table::kPairs;
+    problem = Problem{line, "a data table of the form '" + Shown(form) +
+                                "' is not read; (XY..XY), (XYW..XYW), (XYM..XYM) and "
+                                "(X++(Y..Y)) are"};
+    return true;
+  }
+  const std::string type = NormalValue(block.dataType);
+  if (type.find("SPECTRUM") != std::string::npos && type.find("MASS") == std::string::npos) {
+    problem = Problem{line, "the data type is " + std::string(Trimmed(block.dataType)) +
+                                ", not a mass spectrum"};
+    return true;
+  }
+  if (!IsMassToCharge(xUnits)) {
+    problem = Problem{line, "the x axis is in " + std::string(Trimmed(xUnits)) + ", not m/z"};
+    return true;
+  }
+  if (table_ == Table::kAsdf && (!firstX_ || !lastX_)) {
+    problem = Problem{line, "an (X++(Y..Y)) table needs ##FIRSTX= and ##LASTX="};
+    return true;
+  }
+  return true;
+}
+
+bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& spectrum,
+                            Problem& problem) {
+  if (table_ == Table::kAsdf) {
+    std::string_view rest = Trimmed(text);
+    if (rest.empty()) {
+      return true;
+    }
+    double x = 0;
+    if (!TakeNumber(rest, x)) {
+      problem = Problem{line, "a line of an (X++(Y..Y)) table starts with its abscissa, not '" +
+                                  Shown(rest) + "'"};
+      return false;
+    }
+    const std::size_t before = ys_.size();
+    const bool checkFirst = endsInDif_ && !ys_.empty();
+    char bad = 0;
+    if (!DecodeAsdf(rest, lastY_, ys_, endsInDif_, bad)) {
+      problem = Problem{line, std::string("the character '") + bad +
+                                  "' is not one of an (X++(Y..Y)) table"};
+      return false;
+    }
+    if (checkFirst && ys_.size() > before) {
+      if (ys_[before] != lastY_) {
+        problem = Problem{line, "the Y check fails: the line starts at " +
+                                    std::to_string(static_cast<long long>(ys_[before])) +
+                                    ", the line before ended at " +
+                                    std::to_string(static_cast<long long>(lastY_))};
+        return false;
+      }
+      ys_.erase(ys_.begin() + static_cast<std::ptrdiff_t>(before));
+    }
+    if (!ys_.empty()) {
+      lastY_ = ys_.back();
+    }
+    if (ys_.size() > kMaxPoints) {
+      problem = Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) +
+                                  " points"};
+      return false;
+    }
+    return true;
+  }
+  std::string_view rest = text;
+  while (true) {
+    while (!rest.empty() && IsSeparator(rest.front())) {
+      rest.remove_prefix(1);
+    }
+    if (rest.empty()) {
+      break;
+    }
+    double value = 0;
+    if (!TakeNumber(rest, value)) {
+      problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
+      return false;
+    }
+    if (!rest.empty() && !IsSeparator(rest.front()) && rest.front() != '+' &&
+        rest.front() != '-') {
+      problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
+      return false;
+    }
+    pending_.push_back(value);
+    if (pending_.size() == group_) {
+      spectrum.points.push_back(Point{pending_[0] * xFactor_, pending_[1] * yFactor_});
+      pending_.clear();
+      if (spectrum.points.size() > kMaxPoints) {
+        problem = Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) +
+                                    " points"};
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
+  if (!ys_.empty()) {
+    const std::size_t n = ys_.size();
+    spectrum.points.resize(n);
+    const double first = *firstX_;
+    const double step = n > 1 ? (*lastX_ - first) / static_cast<double>(n - 1) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      spectrum.points[i] = Point{first + step * static_cast<double>(i), ys_[i] * yFactor_};
+    }
+    ys_.clear();
+    if (expected_ && *expected_ != static_cast<double>(n)) {
+      problem = Problem{tableLine_, "##NPOINTS= says " +
+                                        std::to_string(static_cast<long long>(*expected_)) +
+                                        ", the table holds " + std::to_string(n) + " points"};
+      return false;
+    }
+    return true;
+  }
+  if (!pending_.empty()) {
+    problem = Problem{tableLine_, "the table ends in the middle of a point"};
+    return false;
+  }
+  if (expected_ && *expected_ != static_cast<double>(spectrum.points.size())) {
+    problem = Problem{tableLine_,
+                      "##NPOINTS= says " + std::to_string(static_cast<long long>(*expected_)) +
+                          ", the table holds " + std::to_string(spectrum.points.size()) +
+                          " points",
+                      true};
+  }
+  return true;
+}
+
+}  // namespace quorvel::spectrum

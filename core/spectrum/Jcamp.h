@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FormatReader.h"
+#include "Lines.h"
+
+namespace quorvel::spectrum {
+
+// The label of a JCAMP-DX labelled data record as it is compared: upper case, without
+// blanks, hyphens, slashes and underscores; a leading "." or "$" is kept.
+//   "Data Type" -> "DATATYPE";  ".IONIZATION MODE" -> ".IONIZATIONMODE";  "x-units" -> "XUNITS"
+std::string NormalLabel(std::string_view label);
+
+// Decodes one line of an (X++(Y..Y)) table after its abscissa: AFFN, PAC, SQZ, DIF and
+// DUP values. `lastY` is the last ordinate of the line before (for a DIF that starts
+// the line); `endsInDif` says on return whether the line ended in DIF form, when the next
+// line starts with a check value. Returns false, with the offending character in `bad`,
+// on a character that is no part of the forms.
+//   "@AJ%T" (lastY 0)  -> 0 1 2 2 2 2 (DIF of 1, then DIF 0 repeated)
+//   "1000 1010 1020"   -> 1000 1010 1020
+//   "5+3-4"            -> 5 3 -4
+bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
+                char& bad);
+
+// Reads JCAMP-DX mass spectra: simple blocks, LINK blocks with their children (blocks
+// without a data table, such as structures, are skipped), NTUPLES pages and blocks or
+// data tables written one after another. Every data table starts a spectrum, taking the
+// header records read before it. Tables: PEAK TABLE and XYPOINTS in (XY..XY), (XYW..XYW)
+// and (XYM..XYM) with any separators and PAC numbers, XYDATA in (X++(Y..Y)) with the
+// compressed forms and the Y check (X from FIRSTX, LASTX and the count), XYDATA in
+// (XY..XY), and pairs after NPOINTS with no table label. A spectrum whose x axis is
+// not m/z is refused.
+class JcampReader : public FormatReader {
+ public:
+  explicit JcampReader(Lines& lines) : lines_(lines) {}
+
+  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+
+ private:
+  struct Block {
+    std::string title;
+    std::string dataType;
+    std::string xUnits;
+    std::string formula;
+    std::string mw;
+    double xFactor = 1;
+    double yFactor = 1;
+    std::optional<double> firstX;
+    std::optional<double> lastX;
+    std::optional<double> points;  // NPOINTS of the next table
+    std::string page;
+    // NTUPLES: the lists of the variables, by symbol.
+    bool ntuples = false;
+    std::vector<std::string> symbols;
+    std::vector<std::string> units;
+    std::vector<std::string> factors;
+    std::vector<std::string> firsts;
+    std::vector<std::string> lasts;
+  };
+  enum class Table { kNone, kPairs, kAsdf };
+
+  // Handles a record's label and value; true where it opens a data table, whose
+  // spectrum is then set up in `spectrum` (or refused in `problem`).
+  bool Record(const std::string& label, std::string_view value, std::size_t line,
+              Spectrum& spectrum, Problem& problem, bool& saidContinuous);
+  bool OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem,
+                 bool& saidContinuous);
+  // Reads one line of the open table; false with `problem` set where it is refused.
+  bool TableLine(std::string_view text, std::size_t line, Spectrum& spectrum, Problem& problem);
+  // Ends the open table; false with `problem` set where its spectrum is refused.
+  bool CloseTable(Spectrum& spectrum, Problem& problem);
+  Block& Top();
+
+  Lines& lines_;
+  std::vector<Block> blocks_;
+  Table table_ = Table::kNone;
+  bool skipping_ = false;   // the rest of a refused table
+  std::string lastLabel_;   // of the record whose continuation lines follow
+  std::size_t group_ = 2;   // numbers a point of a pairs table
+  std::vector<double> pending_;
+  std::vector<double> ys_;  // of an (X++(Y..Y)) table
+  double lastY_ = 0;
+  bool endsInDif_ = false;
+  std::optional<double> expected_;  // its NPOINTS
+  std::size_t tableLine_ = 0;
+  double xFactor_ = 1;
+  double yFactor_ = 1;
+  std::optional<double> firstX_;
+  std::optional<double> lastX_;
+};
+
+}  // namespace quorvel::spectrum

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "LineReader.h"
+
+namespace quorvel::spectrum {
+
+// The lines of a spectrum file (LF, CR LF or CR ends) for the format readers: a line can
+// be given back to be read again, and the first lines can be looked at before any is
+// read, to tell the format.
+class Lines {
+ public:
+  using Line = LineReader::Line;
+
+  Lines(std::FILE* file, std::string name);
+
+  // The next line; false at the end. Throws Error when the file cannot be read.
+  bool Next(Line& line);
+  // The line last read is read again by the next call of Next.
+  void GiveBack();
+  // Up to `count` of the lines still to read, without reading them, as copies.
+  const std::deque<std::string>& LookAhead(std::size_t count);
+  // Whether any of the lines looked ahead held a NUL byte.
+  bool SawBinary() const { return sawBinary_; }
+
+ private:
+  struct Held {
+    std::string text;
+    std::size_t number = 0;
+    bool tooLong = false;
+  };
+  bool ReadOne(Line& line);
+
+  LineReader reader_;
+  std::deque<std::string> aheadText_;
+  std::deque<Held> ahead_;
+  Held last_;          // a copy of the line last read, once given back
+  Line lastLine_;      // the line last read
+  bool givenBack_ = false;
+  bool sawBinary_ = false;
+};
+
+}  // namespace quorvel::spectrum

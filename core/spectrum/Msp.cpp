@@ -1,0 +1,341 @@
+#include "Msp.h"
+
+#include <cctype>
+
+#include "Formula.h"
+#include "Text.h"
+
+namespace quorvel::spectrum {
+namespace {
+
+bool IsPeakSeparator(char c) {
+  switch (c) {
+    case ' ': case '\t': case ',': case ';': case ':': case '(': case ')':
+    case '[': case ']': case '{': case '}': case '\r':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The key of a "Key: value" line, lower case without blanks, or "" for a line that is
+// none.
+std::string KeyOf(std::string_view text, std::string_view& value) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    return {};
+  }
+  std::string key;
+  for (const char c : text.substr(0, colon)) {
+    if (c == ' ' || c == '\t') {
+      continue;
+    }
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '$' && c != '#' && c != '_' &&
+        c != '-' && c != '.' && c != '/') {
+      return {};
+    }
+    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  value = Trimmed(text.substr(colon + 1));
+  return key;
+}
+
+std::string Shown(std::string_view text) {
+  std::string shown(text.substr(0, 30));
+  return shown.size() < text.size() ? shown + "..." : shown;
+}
+
+// An integral MW: a nominal mass. "60.10" is an average one, and no M+.
+std::optional<std::int64_t> NominalMw(std::string_view mw) {
+  mw = Trimmed(mw);
+  double value = 0;
+  if (mw.empty() || mw.find_first_of(".,") != std::string_view::npos || !TakeNumber(mw, value) ||
+      !mw.empty() || !(value > 0 && value < 1e9)) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(value);
+}
+
+// Reads a number of a plain list's field: a decimal comma where `commaIsDecimal`.
+// False, with `grouped` set, where it may hold a thousands separator.
+bool FieldNumber(std::string_view field, bool commaIsDecimal, double& value, bool& grouped) {
+  field = Trimmed(field);
+  std::string text(field);
+  const std::size_t comma = text.find(',');
+  const std::size_t point = text.find('.');
+  grouped = false;
+  if (comma != std::string::npos) {
+    const bool groupLike = comma + 4 == text.size() || text.find(',', comma + 1) != std::string::npos ||
+                           point != std::string::npos;
+    if (!commaIsDecimal || groupLike) {
+      grouped = true;
+      return false;
+    }
+    text[comma] = '.';
+  }
+  std::string_view rest = text;
+  return TakeNumber(rest, value) && rest.empty();
+}
+
+}  // namespace
+
+bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
+  numbers.clear();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (IsPeakSeparator(c)) {
+      ++at;
+      continue;
+    }
+    if (c == '"') {
+      const std::size_t close = text.find('"', at + 1);
+      at = close == std::string_view::npos ? text.size() : close + 1;
+      continue;
+    }
+    std::string_view rest = text.substr(at);
+    double value = 0;
+    if (!TakeNumber(rest, value)) {
+      return false;
+    }
+    at = text.size() - rest.size();
+    if (at < text.size() && !IsPeakSeparator(text[at]) && text[at] != '"') {
+      return false;
+    }
+    numbers.push_back(value);
+  }
+  return !numbers.empty();
+}
+
+bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+  saidContinuous = false;
+  spectrum = Spectrum{};
+  bool started = false;
+  bool inPeaks = false;   // peak lines have begun
+  bool massBank = false;  // the peak lines are MassBank's, three numbers each
+  bool annotation = false;
+  bool refused = false;
+  std::string formula;
+  std::string mw;
+  std::optional<double> count;
+  Lines::Line line;
+  const auto finish = [&]() {
+    if (refused) {
+      return true;
+    }
+    if (spectrum.points.empty()) {
+      problem = Problem{spectrum.line, "the spectrum has no peaks"};
+      return true;
+    }
+    if (!formula.empty()) {
+      spectrum.formula = NormalFormula(Utf8OrLatin1(formula));
+      spectrum.mion = NominalMass(*spectrum.formula);
+    }
+    if (!spectrum.mion) {
+      spectrum.mion = NominalMw(mw);
+    }
+    if (count && *count != static_cast<double>(spectrum.points.size())) {
+      problem = Problem{spectrum.line,
+                        "Num Peaks says " + std::to_string(static_cast<long long>(*count)) +
+                            ", " + std::to_string(spectrum.points.size()) + " peaks were read",
+                        true};
+    }
+    return true;
+  };
+  while (lines_.Next(line)) {
+    if (line.tooLong) {
+      if (!refused) {
+        problem = Problem{line.number, "the line is longer than 65536 bytes"};
+        refused = true;
+      }
+      started = true;
+      if (spectrum.line == 0) {
+        spectrum.line = line.number;
+      }
+      continue;
+    }
+    const std::string_view text = Trimmed(line.text);
+    if (text.empty()) {
+      if (inPeaks || (started && count && *count == 0) || (refused && started)) {
+        return finish();
+      }
+      continue;
+    }
+    if (text == "//") {
+      if (started) {
+        return finish();
+      }
+      continue;
+    }
+    if (text[0] == '#' && !started) {
+      continue;
+    }
+    const bool indented = line.text[0] == ' ' || line.text[0] == '\t';
+    if (annotation && indented) {
+      continue;
+    }
+    annotation = false;
+    if (PeakLineNumbers(text, numbers_)) {
+      if (!started) {
+        started = true;
+        spectrum.line = line.number;
+      }
+      inPeaks = true;
+      if (refused) {
+        continue;
+      }
+      const std::size_t group = massBank ? 3 : 2;
+      if (numbers_.size() % group != 0) {
+        problem = Problem{line.number, massBank
+                                           ? "a MassBank peak line holds m/z, intensity and "
+                                             "relative intensity, not '" + Shown(text) + "'"
+                                           : "'" + Shown(text) + "' is not a list of pairs: a "
+                                             "m/z lacks its intensity"};
+        refused = true;
+        continue;
+      }
+      for (std::size_t i = 0; i < numbers_.size(); i += group) {
+        spectrum.points.push_back(Point{numbers_[i], numbers_[i + 1]});
+      }
+      if (spectrum.points.size() > kMaxPoints) {
+        problem = Problem{line.number, "the spectrum has more than " +
+                                           std::to_string(kMaxPoints) + " points"};
+        refused = true;
+      }
+      continue;
+    }
+    std::string_view value;
+    const std::string key = KeyOf(text, value);
+    if (key.empty()) {
+      if (inPeaks && !refused) {
+        problem = Problem{line.number, "'" + Shown(text) + "' is neither a peak line nor a field"};
+        refused = true;
+      }
+      continue;  // a KEY=VALUE line or other text of the header
+    }
+    if (inPeaks) {
+      // A field after the peaks: the next record has begun.
+      lines_.GiveBack();
+      return finish();
+    }
+    if (!started) {
+      started = true;
+      spectrum.line = line.number;
+    }
+    if (key == "name" || (key == "ch$name" && spectrum.title.empty())) {
+      spectrum.title = Utf8OrLatin1(value);
+    } else if (key == "accession" && spectrum.title.empty()) {
+      spectrum.title = Utf8OrLatin1(value);
+    } else if (key == "formula" || key == "ch$formula") {
+      formula = std::string(value);
+    } else if (key == "mw") {
+      mw = std::string(value);
+    } else if (key == "numpeaks" || key == "pk$num_peak") {
+      std::string_view digits = value;
+      double number = 0;
+      if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0) {
+        count = number;
+      } else if (!refused) {
+        problem = Problem{line.number, "Num Peaks needs a count, not '" + Shown(value) + "'"};
+        refused = true;
+      }
+    } else if (key == "pk$peak") {
+      massBank = true;
+    } else if (key == "pk$annotation") {
+      annotation = true;
+    }
+  }
+  if (started) {
+    return finish();
+  }
+  return false;
+}
+
+bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+  if (done_) {
+    return false;
+  }
+  done_ = true;
+  saidContinuous = false;
+  spectrum = Spectrum{};
+  char separator = 0;  // of the columns; ' ' for blanks
+  bool header = true;  // a header line may still come
+  Lines::Line line;
+  while (lines_.Next(line)) {
+    if (line.tooLong) {
+      problem = Problem{line.number, "the line is longer than 65536 bytes"};
+      return true;
+    }
+    const std::string_view text = Trimmed(line.text);
+    if (text.empty() || text[0] == '#') {
+      continue;
+    }
+    if (spectrum.line == 0) {
+      spectrum.line = line.number;
+    }
+    if (separator == 0) {
+      if (text.find('\t') != std::string_view::npos) {
+        separator = '\t';
+      } else if (text.find(';') != std::string_view::npos) {
+        separator = ';';
+      } else {
+        const std::size_t blank = text.find(' ');
+        const std::size_t comma = text.find(',');
+        separator = (comma != std::string_view::npos &&
+                     (blank == std::string_view::npos || comma < blank))
+                        ? ','
+                        : ' ';
+      }
+    }
+    // The fields: split at the separator, or at runs of blanks.
+    std::vector<std::string_view> fields;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      std::size_t end = separator == ' ' ? rest.find_first_of(" \t") : rest.find(separator);
+      fields.push_back(Trimmed(rest.substr(0, end)));
+      if (end == std::string_view::npos) {
+        break;
+      }
+      rest.remove_prefix(end + 1);
+      if (separator == ' ') {
+        rest = Trimmed(rest);
+      }
+    }
+    double mz = 0;
+    double intensity = 0;
+    bool grouped = false;
+    const bool commaIsDecimal = separator != ',';
+    const bool numbers = fields.size() >= 2 &&
+                         FieldNumber(fields[0], commaIsDecimal, mz, grouped) &&
+                         FieldNumber(fields[1], commaIsDecimal, intensity, grouped);
+    if (!numbers && grouped) {
+      problem = Problem{line.number, "'" + Shown(text) +
+                                         "' may hold a thousands separator; write numbers "
+                                         "without one"};
+      return true;
+    }
+    if (!numbers) {
+      if (header && spectrum.points.empty()) {
+        header = false;
+        separator = 0;  // told again from the first line of numbers
+        continue;
+      }
+      problem = Problem{line.number, "expected two columns of numbers (m/z and intensity), not '" +
+                                         Shown(text) + "'"};
+      return true;
+    }
+    header = false;
+    spectrum.points.push_back(Point{mz, intensity});
+    if (spectrum.points.size() > kMaxPoints) {
+      problem = Problem{line.number, "the spectrum has more than " + std::to_string(kMaxPoints) +
+                                         " points"};
+      return true;
+    }
+  }
+  if (spectrum.points.empty()) {
+    problem = Problem{spectrum.line == 0 ? 1 : spectrum.line, "the file holds no peaks"};
+  }
+  return true;
+}
+
+}  // namespace quorvel::spectrum

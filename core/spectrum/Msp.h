@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FormatReader.h"
+#include "Lines.h"
+
+namespace quorvel::spectrum {
+
+// The numbers of a line made only of numbers and separators (blanks, TABs, ",", ";",
+// ":", brackets), with text in double quotes (peak annotations) left out; false for any
+// other line.
+//   "55 120; 56 44;"       -> 55 120 56 44
+//   "(41,999) (43 12)"     -> 41 999 43 12
+//   "41:999 42:10"         -> 41 999 42 10
+//   "41 999 \"C3H5+, p\""  -> 41 999
+//   "Name: x"              -> false
+bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers);
+
+// Reads the NIST MSP text format and its variants, and MassBank records. A record is a
+// run of "Key: value" lines (any order and case; "Name", "Formula", "MW" and "Num Peaks"
+// are used) and of peak lines (pairs of m/z and intensity, as many a line as it holds).
+// It ends at a blank line after its peaks, at a key line after its peaks, or at "//".
+// MassBank's "CH$NAME", "CH$FORMULA", "PK$NUM_PEAK" and "PK$PEAK" (m/z, intensity and
+// relative intensity a line) stand for the same. A count that the peaks read do not
+// match is a warning, not a refusal.
+class MspReader : public FormatReader {
+ public:
+  explicit MspReader(Lines& lines) : lines_(lines) {}
+
+  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+
+ private:
+  Lines& lines_;
+  std::vector<double> numbers_;
+};
+
+// Reads a plain peak list: two columns of m/z and intensity (more columns are left
+// out), separated by a TAB, ";", "," or blanks, told from the first line of numbers,
+// after an optional header line. A decimal comma is read where the separator is not a
+// comma; a number that may hold a thousands separator ("1,234") is refused. The whole
+// file is one spectrum.
+class PeakListReader : public FormatReader {
+ public:
+  explicit PeakListReader(Lines& lines) : lines_(lines) {}
+
+  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+
+ private:
+  Lines& lines_;
+  bool done_ = false;
+};
+
+}  // namespace quorvel::spectrum

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Spectrum.h"
+
+namespace quorvel::spectrum {
+
+// Puts a spectrum as read into its final form: points ascending by m/z with one point
+// per m/z (the largest intensity where the file repeats one), continuous when the file
+// said so or when its points lie closer than 0.3 apart (profile data stored as a peak
+// table), and for continuous data its peaks (FindPeaks).
+void Finish(Spectrum& spectrum, bool saidContinuous);
+
+// The peaks of profile points ascending by m/z: each local maximum at least 0.1 % of the
+// largest point, standing out from the valleys on both sides by at least a quarter of
+// its height, with its width at half height. A peak whose half height is not reached
+// before a higher point ends its width there.
+std::vector<Peak> FindPeaks(const std::vector<Point>& points);
+
+// How strong a spectrum is at each whole mass, in per cent of its base peak. A point
+// (or, for continuous data, a peak's apex) counts for the whole mass n when it lies
+// within 0.4 of n and its intensity is above 0: a doubly charged ion at n + 0.5 counts
+// for no whole mass, and neither does a zero placeholder. Several points of one whole
+// mass count as the largest.
+class WholeMasses {
+ public:
+  explicit WholeMasses(const Spectrum& spectrum);
+
+  // The intensity at `mass` in per cent of the base peak, or nothing where the spectrum
+  // shows no peak there.
+  std::optional<double> Percent(std::int64_t mass) const;
+  // Every whole mass with a peak, ascending, with its per cent.
+  const std::vector<std::pair<std::int64_t, double>>& All() const { return masses_; }
+
+ private:
+  std::vector<std::pair<std::int64_t, double>> masses_;
+};
+
+// The peaks of continuous data that may be metastable: at least three times as wide as
+// the spectrum's ordinary peaks (the median width of those of 5 % of the base peak or
+// more) and not a doubly charged ion, that is not within 0.15 of n + 0.5 while the
+// whole mass 2n + 1 has a peak. Empty for a list of peaks.
+std::vector<Peak> MetastableCandidates(const Spectrum& spectrum);
+
+// Whether one of `candidates` lies at `mstar`: within half its width of its apex (and
+// at least within 0.05).
+bool BroadPeakAt(const std::vector<Peak>& candidates, double mstar);
+
+}  // namespace quorvel::spectrum

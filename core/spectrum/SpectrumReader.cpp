@@ -1,0 +1,144 @@
+#include "SpectrumReader.h"
+
+#include <cctype>
+#include <utility>
+
+#include "Jcamp.h"
+#include "Msp.h"
+#include "Peaks.h"
+#include "Text.h"
+
+namespace quorvel::spectrum {
+namespace {
+
+// Lines looked at to tell the format.
+constexpr std::size_t kLinesToTell = 64;
+
+std::string LowerKey(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  std::string key;
+  if (colon == std::string_view::npos) {
+    return key;
+  }
+  for (const char c : line.substr(0, colon)) {
+    if (c != ' ' && c != '\t') {
+      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  return key;
+}
+
+}  // namespace
+
+SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
+    : name_(std::move(name)), lines_(file, name_) {}
+
+SpectrumReader::~SpectrumReader() = default;
+
+FileFormat SpectrumReader::Format() {
+  Tell();
+  return format_;
+}
+
+void SpectrumReader::Tell() {
+  if (told_) {
+    return;
+  }
+  told_ = true;
+  const auto& ahead = lines_.LookAhead(kLinesToTell);
+  if (lines_.SawBinary()) {
+    messages_ += name_ + ": not a spectrum file: it holds binary data\n";
+    return;
+  }
+  std::size_t first = 0;
+  while (first < ahead.size() && Trimmed(ahead[first]).empty()) {
+    ++first;
+  }
+  if (first == ahead.size()) {
+    messages_ += name_ + ": the file holds no spectrum\n";
+    return;
+  }
+  std::string_view start = Trimmed(ahead[first]);
+  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
+    start.remove_prefix(3);
+  }
+  if (start.substr(0, 2) == "##") {
+    format_ = FileFormat::kJcamp;
+  } else {
+    for (const std::string& line : ahead) {
+      const std::string key = LowerKey(line);
+      if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
+          key == "pk$num_peak") {
+        format_ = FileFormat::kMsp;
+        break;
+      }
+    }
+  }
+  if (format_ == FileFormat::kUnknown) {
+    // Two columns of numbers, after a header line at most.
+    std::size_t numeric = 0;
+    std::size_t other = 0;
+    for (std::size_t i = first; i < ahead.size(); ++i) {
+      std::string_view rest = Trimmed(ahead[i]);
+      double value = 0;
+      if (rest.empty() || rest[0] == '#') {
+        continue;
+      }
+      (TakeNumber(rest, value) ? numeric : other) += 1;
+    }
+    if (numeric > 0 && other <= 1) {
+      format_ = FileFormat::kPeakList;
+    }
+  }
+  switch (format_) {
+    case FileFormat::kJcamp:
+      reader_ = std::make_unique<JcampReader>(lines_);
+      break;
+    case FileFormat::kMsp:
+      reader_ = std::make_unique<MspReader>(lines_);
+      break;
+    case FileFormat::kPeakList:
+      reader_ = std::make_unique<PeakListReader>(lines_);
+      break;
+    case FileFormat::kUnknown:
+      messages_ += name_ + ":" + std::to_string(ahead.empty() ? 1 : first + 1) +
+                   ": not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num "
+                   "Peaks:), a MassBank record or two columns of numbers\n";
+      break;
+  }
+}
+
+bool SpectrumReader::Next(Spectrum& spectrum) {
+  Tell();
+  if (!reader_) {
+    if (!messages_.empty() && refused_ == 0) {
+      refused_ = 1;  // the file itself
+    }
+    return false;
+  }
+  for (;;) {
+    Problem problem;
+    bool saidContinuous = false;
+    if (!reader_->Next(spectrum, problem, saidContinuous)) {
+      return false;
+    }
+    ++count_;
+    if (!problem.message.empty()) {
+      messages_ += name_ + ":" + std::to_string(problem.line) + ": " +
+                   (problem.warning ? "warning: " : "") + problem.message + "\n";
+    }
+    if (!problem.message.empty() && !problem.warning) {
+      ++refused_;
+      continue;
+    }
+    spectrum.index = count_;
+    Finish(spectrum, saidContinuous);
+    return true;
+  }
+}
+
+std::string SpectrumReader::TakeMessages() {
+  return std::exchange(messages_, {});
+}
+
+}  // namespace quorvel::spectrum

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "FormatReader.h"
+#include "Lines.h"
+#include "Spectrum.h"
+
+namespace quorvel::spectrum {
+
+// The formats a spectrum file may be in, told from its first lines.
+enum class FileFormat { kUnknown, kJcamp, kMsp, kPeakList };
+
+// Reads the spectra of a file one at a time, in bounded memory: a JCAMP-DX file, an MSP
+// library or a MassBank record, or a plain peak list, told from the content. A spectrum
+// that cannot be read is refused with a message "NAME:LINE: what is wrong" and the
+// reader goes on with the next; a file that holds none of the formats (or binary data)
+// gives one message and no spectra.
+//   "##TITLE=x\n##PEAK TABLE=(XY..XY)\n41,100 43,50\n##END=" -> one spectrum of two points
+//   "Name: x\nNum Peaks: 1\n41 100\n"                        -> one spectrum
+//   "m/z;intensity\n41;100\n"                                -> one spectrum
+class SpectrumReader {
+ public:
+  // `name` names the file in messages (its path as given).
+  SpectrumReader(std::FILE* file, std::string name);
+  ~SpectrumReader();
+  SpectrumReader(const SpectrumReader&) = delete;
+  SpectrumReader& operator=(const SpectrumReader&) = delete;
+
+  // The next spectrum that could be read, finished (see Finish); false at the end. A
+  // message for each one refused before it, and each warning, is in Messages(). Throws
+  // Error when the file cannot be read.
+  bool Next(Spectrum& spectrum);
+  // The messages since the last call, "NAME:LINE: what is wrong" (a warning with
+  // "warning: " before what), emptied as they are taken.
+  std::string TakeMessages();
+  std::size_t Refused() const { return refused_; }
+  FileFormat Format();
+
+ private:
+  void Tell();
+
+  std::string name_;
+  Lines lines_;
+  std::unique_ptr<FormatReader> reader_;
+  FileFormat format_ = FileFormat::kUnknown;
+  bool told_ = false;
+  std::size_t count_ = 0;    // spectra met, refused ones too
+  std::size_t refused_ = 0;
+  std::string messages_;
+};
+
+}  // namespace quorvel::spectrum
