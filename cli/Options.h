@@ -26,7 +26,7 @@ struct Options {
   Format format = Format::kTab;
   bool losses = false;  // --losses: what each row's loss may be, as a last field
   std::string mstar;    // MSTAR and MION, without --batch
-  std::string mion;  // may be empty with --spectrum: the spectrum's M+
+  std::string mion;     // may be empty with --spectrum: the spectrum's M+
   // A spectrum file: its points (--peaks), the rows with its intensities (--spectrum),
   // the transitions its peaks allow (--transitions) or its broad peaks (--candidates).
   enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates };

@@ -36,7 +36,6 @@ void AppendJsonString(std::string_view text, TextBuffer& out) {
   out.Append("\"");
 }
 
-
 // The length of the UTF-8 sequence that starts `text`, or 0 if it is not one.
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -82,8 +81,7 @@ std::string ShortestText(double value) {
 std::string OneDecimal(double value, char separator) {
   std::array<char, 64> text{};
   const auto end =
-      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1)
-          .ptr;
+      std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, 1).ptr;
   std::string shown(text.data(), end);
   std::replace(shown.begin(), shown.end(), '.', separator);
   return shown;

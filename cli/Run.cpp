@@ -188,8 +188,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
         } else if (stretch.text.size() >= kTextPerStretch) {
           result.deferred = true;
         } else {
-          calculation = Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion,
-                             separators);
+          calculation = Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion, separators);
           try {
             result.deferred = calculation.error.empty() &&
                               SpanOf(calculation.mstar, calculation.mion).count() > kLongSpan;

@@ -124,9 +124,9 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
 // FormatFixed3's text of `value`, padded to the rows' ten characters in tab.
 std::string Fixed3(long double value, Format format) {
   char text[kFixed3Capacity + 16];
-  const std::size_t length =
-      format == Format::kTab ? FormatFixed3Field(value, DecimalSeparator(), 10, text)
-                             : FormatFixed3(value, '.', text);
+  const std::size_t length = format == Format::kTab
+                                 ? FormatFixed3Field(value, DecimalSeparator(), 10, text)
+                                 : FormatFixed3(value, '.', text);
   return std::string(text, length);
 }
 
@@ -263,8 +263,8 @@ int RunTransitions(const Options& options) {
       }
     }
     const bool json = options.format == Format::kJson;
-    Records records(options.format, {"m1", "m2", "loss", "mstar", "m1_intensity",
-                                     "m2_intensity", "broad_peak"});
+    Records records(options.format,
+                    {"m1", "m2", "loss", "mstar", "m1_intensity", "m2_intensity", "broad_peak"});
     for (std::size_t i = peaks.size(); i-- > 0;) {
       for (std::size_t j = i; j-- > 0;) {
         const auto [m1, i1] = peaks[i];

@@ -11,8 +11,8 @@ namespace quorvel::spectrum {
 // at and what is wrong there.
 struct Problem {
   std::size_t line = 0;
-  std::string message;  // empty: none
-  bool warning = false; // the spectrum was kept all the same
+  std::string message;   // empty: none
+  bool warning = false;  // the spectrum was kept all the same
 };
 
 // Reads the spectra of one file format, one at a time.

@@ -14,15 +14,15 @@ struct Element {
 };
 
 constexpr auto kElements = std::to_array<Element>({
-    {"H", 1},    {"D", 2},    {"He", 4},   {"Li", 7},   {"B", 11},  {"C", 12},  {"N", 14},
-    {"O", 16},   {"F", 19},   {"Ne", 20},  {"Na", 23},  {"Mg", 24}, {"Al", 27}, {"Si", 28},
-    {"P", 31},   {"S", 32},   {"Cl", 35},  {"Ar", 40},  {"K", 39},  {"Ca", 40}, {"Ti", 48},
-    {"Cr", 52},  {"Mn", 55},  {"Fe", 56},  {"Co", 59},  {"Ni", 58}, {"Cu", 63}, {"Zn", 64},
-    {"Ga", 69},  {"Ge", 74},  {"As", 75},  {"Se", 80},  {"Br", 79}, {"Kr", 84}, {"Rb", 85},
-    {"Sr", 88},  {"Zr", 90},  {"Mo", 98},  {"Ru", 102}, {"Rh", 103}, {"Pd", 106},
-    {"Ag", 107}, {"Cd", 114}, {"Sn", 120}, {"Sb", 121}, {"Te", 130}, {"I", 127},
-    {"Xe", 132}, {"Cs", 133}, {"Ba", 138}, {"Pt", 195}, {"Au", 197}, {"Hg", 202},
-    {"Tl", 205}, {"Pb", 208}, {"Bi", 209}, {"U", 238},
+    {"H", 1},    {"D", 2},    {"He", 4},   {"Li", 7},   {"B", 11},   {"C", 12},   {"N", 14},
+    {"O", 16},   {"F", 19},   {"Ne", 20},  {"Na", 23},  {"Mg", 24},  {"Al", 27},  {"Si", 28},
+    {"P", 31},   {"S", 32},   {"Cl", 35},  {"Ar", 40},  {"K", 39},   {"Ca", 40},  {"Ti", 48},
+    {"Cr", 52},  {"Mn", 55},  {"Fe", 56},  {"Co", 59},  {"Ni", 58},  {"Cu", 63},  {"Zn", 64},
+    {"Ga", 69},  {"Ge", 74},  {"As", 75},  {"Se", 80},  {"Br", 79},  {"Kr", 84},  {"Rb", 85},
+    {"Sr", 88},  {"Zr", 90},  {"Mo", 98},  {"Ru", 102}, {"Rh", 103}, {"Pd", 106}, {"Ag", 107},
+    {"Cd", 114}, {"Sn", 120}, {"Sb", 121}, {"Te", 130}, {"I", 127},  {"Xe", 132}, {"Cs", 133},
+    {"Ba", 138}, {"Pt", 195}, {"Au", 197}, {"Hg", 202}, {"Tl", 205}, {"Pb", 208}, {"Bi", 209},
+    {"U", 238},
 });
 
 // A count larger than this is no molecule's.
@@ -65,9 +65,10 @@ std::string NormalFormula(std::string_view formula) {
       continue;
     }
     // A lone "1" after a symbol (the "C 3 H 8 O 1" style) says nothing.
-    const bool afterSymbol = !normal.empty() && std::isalpha(static_cast<unsigned char>(normal.back())) != 0;
-    const bool lone = i + 1 >= formula.size() ||
-                      std::isdigit(static_cast<unsigned char>(formula[i + 1])) == 0;
+    const bool afterSymbol =
+        !normal.empty() && std::isalpha(static_cast<unsigned char>(normal.back())) != 0;
+    const bool lone =
+        i + 1 >= formula.size() || std::isdigit(static_cast<unsigned char>(formula[i + 1])) == 0;
     if (c == '1' && afterSymbol && lone && i > 0 && formula[i - 1] == ' ') {
       continue;
     }

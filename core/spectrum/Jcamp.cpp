@@ -192,9 +192,8 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
     }
     if (record) {
       const std::size_t equals = start.find('=');
-      const std::string label =
-          NormalLabel(start.substr(2, equals == std::string_view::npos ? std::string_view::npos
-                                                                         : equals - 2));
+      const std::string label = NormalLabel(
+          start.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
       const std::string_view value =
           equals == std::string_view::npos ? std::string_view() : Trimmed(start.substr(equals + 1));
       lastLabel_ = label;
@@ -321,11 +320,11 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
              label == "DATATABLE") {
     const bool open = OpenTable(value, line, spectrum, problem, saidContinuous);
     if (open && problem.message.empty()) {
-      saidContinuous = saidContinuous || label == "XYPOINTS" ||
-                       (label == "XYDATA" && table_ == Table::kAsdf);
+      saidContinuous =
+          saidContinuous || label == "XYPOINTS" || (label == "XYDATA" && table_ == Table::kAsdf);
       const std::string form = NormalValue(value);
-      if (label == "DATATABLE" && (form.find("PROFILE") != std::string::npos ||
-                                   form.find("XYDATA") != std::string::npos)) {
+      if (label == "DATATABLE" &&
+          (form.find("PROFILE") != std::string::npos || form.find("XYDATA") != std::string::npos)) {
         saidContinuous = true;
       }
     }
@@ -416,8 +415,8 @@ bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
   }
   const std::string type = NormalValue(block.dataType);
   if (type.find("SPECTRUM") != std::string::npos && type.find("MASS") == std::string::npos) {
-    problem = Problem{line, "the data type is " + std::string(Trimmed(block.dataType)) +
-                                ", not a mass spectrum"};
+    problem = Problem{
+        line, "the data type is " + std::string(Trimmed(block.dataType)) + ", not a mass spectrum"};
     return true;
   }
   if (!IsMassToCharge(xUnits)) {
@@ -448,8 +447,8 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
     const bool checkFirst = endsInDif_ && !ys_.empty();
     char bad = 0;
     if (!DecodeAsdf(rest, lastY_, ys_, endsInDif_, bad)) {
-      problem = Problem{line, std::string("the character '") + bad +
-                                  "' is not one of an (X++(Y..Y)) table"};
+      problem = Problem{
+          line, std::string("the character '") + bad + "' is not one of an (X++(Y..Y)) table"};
       return false;
     }
     if (checkFirst && ys_.size() > before) {
@@ -466,8 +465,8 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
       lastY_ = ys_.back();
     }
     if (ys_.size() > kMaxPoints) {
-      problem = Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) +
-                                  " points"};
+      problem =
+          Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
       return false;
     }
     return true;
@@ -485,8 +484,7 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
       problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
       return false;
     }
-    if (!rest.empty() && !IsSeparator(rest.front()) && rest.front() != '+' &&
-        rest.front() != '-') {
+    if (!rest.empty() && !IsSeparator(rest.front()) && rest.front() != '+' && rest.front() != '-') {
       problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
       return false;
     }
@@ -495,8 +493,8 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
       spectrum.points.push_back(Point{pending_[0] * xFactor_, pending_[1] * yFactor_});
       pending_.clear();
       if (spectrum.points.size() > kMaxPoints) {
-        problem = Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) +
-                                    " points"};
+        problem =
+            Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
         return false;
       }
     }
@@ -529,8 +527,7 @@ bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
   if (expected_ && *expected_ != static_cast<double>(spectrum.points.size())) {
     problem = Problem{tableLine_,
                       "##NPOINTS= says " + std::to_string(static_cast<long long>(*expected_)) +
-                          ", the table holds " + std::to_string(spectrum.points.size()) +
-                          " points",
+                          ", the table holds " + std::to_string(spectrum.points.size()) + " points",
                       true};
   }
   return true;

@@ -79,9 +79,9 @@ class JcampReader : public FormatReader {
   Lines& lines_;
   std::vector<Block> blocks_;
   Table table_ = Table::kNone;
-  bool skipping_ = false;   // the rest of a refused table
-  std::string lastLabel_;   // of the record whose continuation lines follow
-  std::size_t group_ = 2;   // numbers a point of a pairs table
+  bool skipping_ = false;  // the rest of a refused table
+  std::string lastLabel_;  // of the record whose continuation lines follow
+  std::size_t group_ = 2;  // numbers a point of a pairs table
   std::vector<double> pending_;
   std::vector<double> ys_;  // of an (X++(Y..Y)) table
   double lastY_ = 0;

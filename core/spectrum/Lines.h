@@ -38,8 +38,8 @@ class Lines {
   LineReader reader_;
   std::deque<std::string> aheadText_;
   std::deque<Held> ahead_;
-  Held last_;          // a copy of the line last read, once given back
-  Line lastLine_;      // the line last read
+  Held last_;      // a copy of the line last read, once given back
+  Line lastLine_;  // the line last read
   bool givenBack_ = false;
   bool sawBinary_ = false;
 };

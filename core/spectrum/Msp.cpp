@@ -10,8 +10,18 @@ namespace {
 
 bool IsPeakSeparator(char c) {
   switch (c) {
-    case ' ': case '\t': case ',': case ';': case ':': case '(': case ')':
-    case '[': case ']': case '{': case '}': case '\r':
+    case ' ':
+    case '\t':
+    case ',':
+    case ';':
+    case ':':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '\r':
       return true;
     default:
       return false;
@@ -65,7 +75,8 @@ bool FieldNumber(std::string_view field, bool commaIsDecimal, double& value, boo
   const std::size_t point = text.find('.');
   grouped = false;
   if (comma != std::string::npos) {
-    const bool groupLike = comma + 4 == text.size() || text.find(',', comma + 1) != std::string::npos ||
+    const bool groupLike = comma + 4 == text.size() ||
+                           text.find(',', comma + 1) != std::string::npos ||
                            point != std::string::npos;
     if (!commaIsDecimal || groupLike) {
       grouped = true;
@@ -117,11 +128,15 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
   bool refused = false;
   std::string formula;
   std::string mw;
+  std::string accession;  // MassBank's, the title where no name is given
   std::optional<double> count;
   Lines::Line line;
   const auto finish = [&]() {
     if (refused) {
       return true;
+    }
+    if (spectrum.title.empty()) {
+      spectrum.title = accession;
     }
     if (spectrum.points.empty()) {
       problem = Problem{spectrum.line, "the spectrum has no peaks"};
@@ -136,8 +151,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     }
     if (count && *count != static_cast<double>(spectrum.points.size())) {
       problem = Problem{spectrum.line,
-                        "Num Peaks says " + std::to_string(static_cast<long long>(*count)) +
-                            ", " + std::to_string(spectrum.points.size()) + " peaks were read",
+                        "Num Peaks says " + std::to_string(static_cast<long long>(*count)) + ", " +
+                            std::to_string(spectrum.points.size()) + " peaks were read",
                         true};
     }
     return true;
@@ -186,11 +201,12 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       }
       const std::size_t group = massBank ? 3 : 2;
       if (numbers_.size() % group != 0) {
-        problem = Problem{line.number, massBank
-                                           ? "a MassBank peak line holds m/z, intensity and "
-                                             "relative intensity, not '" + Shown(text) + "'"
-                                           : "'" + Shown(text) + "' is not a list of pairs: a "
-                                             "m/z lacks its intensity"};
+        problem = Problem{line.number, massBank ? "a MassBank peak line holds m/z, intensity and "
+                                                  "relative intensity, not '" +
+                                                      Shown(text) + "'"
+                                                : "'" + Shown(text) +
+                                                      "' is not a list of pairs: a "
+                                                      "m/z lacks its intensity"};
         refused = true;
         continue;
       }
@@ -198,8 +214,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
         spectrum.points.push_back(Point{numbers_[i], numbers_[i + 1]});
       }
       if (spectrum.points.size() > kMaxPoints) {
-        problem = Problem{line.number, "the spectrum has more than " +
-                                           std::to_string(kMaxPoints) + " points"};
+        problem = Problem{line.number,
+                          "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
         refused = true;
       }
       continue;
@@ -224,8 +240,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     }
     if (key == "name" || (key == "ch$name" && spectrum.title.empty())) {
       spectrum.title = Utf8OrLatin1(value);
-    } else if (key == "accession" && spectrum.title.empty()) {
-      spectrum.title = Utf8OrLatin1(value);
+    } else if (key == "accession") {
+      accession = Utf8OrLatin1(value);
     } else if (key == "formula" || key == "ch$formula") {
       formula = std::string(value);
     } else if (key == "mw") {
@@ -281,10 +297,10 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
       } else {
         const std::size_t blank = text.find(' ');
         const std::size_t comma = text.find(',');
-        separator = (comma != std::string_view::npos &&
-                     (blank == std::string_view::npos || comma < blank))
-                        ? ','
-                        : ' ';
+        separator =
+            (comma != std::string_view::npos && (blank == std::string_view::npos || comma < blank))
+                ? ','
+                : ' ';
       }
     }
     // The fields: split at the separator, or at runs of blanks.
@@ -327,8 +343,8 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
     header = false;
     spectrum.points.push_back(Point{mz, intensity});
     if (spectrum.points.size() > kMaxPoints) {
-      problem = Problem{line.number, "the spectrum has more than " + std::to_string(kMaxPoints) +
-                                         " points"};
+      problem = Problem{line.number,
+                        "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
       return true;
     }
   }

@@ -51,7 +51,8 @@ void Finish(Spectrum& spectrum, bool saidContinuous) {
     }
   }
   points.resize(kept);
-  spectrum.continuous = saidContinuous || (points.size() >= 8 && MedianSpacing(points) < kProfileSpacing);
+  spectrum.continuous =
+      saidContinuous || (points.size() >= 8 && MedianSpacing(points) < kProfileSpacing);
   spectrum.peaks.clear();
   if (spectrum.continuous) {
     spectrum.peaks = FindPeaks(points);

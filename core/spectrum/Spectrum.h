@@ -25,14 +25,14 @@ struct Peak {
 // A spectrum as read from a file. Texts are UTF-8 (bytes that are not UTF-8 were read
 // as Latin-1).
 struct Spectrum {
-  std::size_t index = 0;              // its place in the file, from 1 (refused ones count)
-  std::size_t line = 0;               // the line where it starts
-  std::string title;                  // "" where the file gives none
-  std::optional<std::string> formula; // as written, blanks dropped: "C3H8O"
-  std::optional<std::int64_t> mion;   // nominal M+: from the formula, else an integral MW
-  std::vector<Point> points;          // ascending by m/z, one point per m/z (the largest)
-  bool continuous = false;            // profile data rather than a list of peaks
-  std::vector<Peak> peaks;            // continuous data only: its peaks, ascending by apex
+  std::size_t index = 0;               // its place in the file, from 1 (refused ones count)
+  std::size_t line = 0;                // the line where it starts
+  std::string title;                   // "" where the file gives none
+  std::optional<std::string> formula;  // as written, blanks dropped: "C3H8O"
+  std::optional<std::int64_t> mion;    // nominal M+: from the formula, else an integral MW
+  std::vector<Point> points;           // ascending by m/z, one point per m/z (the largest)
+  bool continuous = false;             // profile data rather than a list of peaks
+  std::vector<Peak> peaks;             // continuous data only: its peaks, ascending by apex
 };
 
 // The most points one spectrum may hold: a larger one is refused rather than allowed to

@@ -48,7 +48,7 @@ class SpectrumReader {
   std::unique_ptr<FormatReader> reader_;
   FileFormat format_ = FileFormat::kUnknown;
   bool told_ = false;
-  std::size_t count_ = 0;    // spectra met, refused ones too
+  std::size_t count_ = 0;  // spectra met, refused ones too
   std::size_t refused_ = 0;
   std::string messages_;
 };

@@ -84,8 +84,8 @@ bool TakeNumber(std::string_view& text, double& value) {
     ++at;
   }
   const bool digitFirst = at < text.size() && text[at] >= '0' && text[at] <= '9';
-  const bool pointFirst = at + 1 < text.size() && text[at] == '.' && text[at + 1] >= '0' &&
-                          text[at + 1] <= '9';
+  const bool pointFirst =
+      at + 1 < text.size() && text[at] == '.' && text[at + 1] >= '0' && text[at + 1] <= '9';
   if (!digitFirst && !pointFirst) {
     return false;
   }

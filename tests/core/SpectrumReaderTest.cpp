@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include "CaseName.h"
+#include "Formula.h"
+#include "Jcamp.h"
+#include "Msp.h"
+#include "Peaks.h"
+#include "SpectrumReader.h"
+
+namespace quorvel::spectrum {
+namespace {
+
+std::string Number(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// What a file gives, a line per spectrum and per message:
+//   "1 title | formula | M+ | 3 points 41:120 .. 58:310"
+// with ", continuous, N peaks" for profile data, "-" for what the file does not give.
+std::string Summary(const std::string& name) {
+  const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/tests/data/spectra/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    return "cannot open " + path;
+  }
+  SpectrumReader reader(file, name);
+  std::string summary;
+  Spectrum spectrum;
+  while (reader.Next(spectrum)) {
+    summary += reader.TakeMessages();
+    summary += std::to_string(spectrum.index) + " " + spectrum.title + " | " +
+               spectrum.formula.value_or("-") + " | " +
+               (spectrum.mion ? std::to_string(*spectrum.mion) : "-") + " | " +
+               std::to_string(spectrum.points.size()) + " points";
+    if (!spectrum.points.empty()) {
+      summary += " " + Number(spectrum.points.front().mz) + ":" +
+                 Number(spectrum.points.front().intensity) + " .. " +
+                 Number(spectrum.points.back().mz) + ":" + Number(spectrum.points.back().intensity);
+    }
+    if (spectrum.continuous) {
+      summary += ", continuous, " + std::to_string(spectrum.peaks.size()) + " peaks";
+    }
+    summary += "\n";
+  }
+  summary += reader.TakeMessages();
+  std::fclose(file);
+  return summary;
+}
+
+struct FileCase {
+  const char* file;
+  std::string summary;
+};
+
+class SpectrumFileTest : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(SpectrumFileTest, GivesItsSpectraAndMessages) {
+  EXPECT_EQ(Summary(GetParam().file), GetParam().summary);
+}
+
+const FileCase kFiles[] = {
+    // JCAMP-DX
+    {"peak-table-pairs-a-line.jdx",
+     "1 Cholesterol, made for testing | C27H46O | 386 | 10 points 43:999 .. 386:420\n"},
+    {"peak-table-one-pair-a-line.jdx",
+     "1 one pair a line, blank between | - | - | 3 points 41:120 .. 58:310\n"},
+    {"peak-table-semicolons.jdx",
+     "1 semicolons between pairs | - | - | 4 points 41:120 .. 59:12\n"},
+    {"labels-normalised.jdx",
+     "1 labels in every spelling | C3H8O | 60 | 3 points 31:1000 .. 60:80\n"},
+    {"peak-table-xyw.jdx", "1 widths | - | - | 3 points 41:120 .. 58:310\n"},
+    {"factors.jdx", "1 scaled | - | - | 2 points 41:120 .. 43:999\n"},
+    {"xypoints.jdx", "1 points | - | - | 4 points 41:10 .. 42:0, continuous, 1 peaks\n"},
+    {"xydata-xy-pairs.jdx", "1 pairs under XYDATA | - | - | 2 points 41:120 .. 43:999\n"},
+    {"xydata-pac.jdx", "1 PAC ordinates | - | - | 7 points 40:0 .. 40.6:0, continuous, 1 peaks\n"},
+    {"linked-blocks.jdx",
+     "1 first child | - | - | 2 points 41:120 .. 43:999\n"
+     "2 second child | - | - | 1 points 58:310 .. 58:310\n"},
+    {"ntuples-pages.jdx",
+     "1 a GC-MS run, T= 272 | - | - | 2 points 41:120 .. 43:1000\n"
+     "2 a GC-MS run, T= 275 | - | - | 1 points 58:310 .. 58:310\n"},
+    {"concatenated-blocks.jdx",
+     "1 first of two | - | - | 1 points 41:120 .. 41:120\n"
+     "2 scans in one block, scan 1 | - | - | 1 points 43:999 .. 43:999\n"
+     "3 scans in one block, scan 2 | - | - | 2 points 58:310 .. 59:20\n"},
+    {"pairs-after-npoints.jdx", "1 pairs after NPOINTS | - | - | 2 points 41:120 .. 43:999\n"},
+    {"cr-line-ends.jdx", "1 CR line ends | - | - | 2 points 41:120 .. 43:999\n"},
+    {"profile-affn.jdx",
+     "1 Synthetic profile, AFFN | C7H8 | 92 | 1401 points 30:0 .. 100:0, continuous, 6 peaks\n"},
+    {"profile-sqz-dif-dup.jdx",
+     "1 Synthetic profile, SQZ DIF DUP | C7H8 | 92 | 1401 points 30:0 .. 100:0, continuous, "
+     "6 peaks\n"},
+    {"refused-blocks.jdx",
+     "refused-blocks.jdx:4: the x axis is in SECONDS, not m/z\n"
+     "refused-blocks.jdx:12: the character '?' is not one of an (X++(Y..Y)) table\n"
+     "refused-blocks.jdx:20: the Y check fails: the line starts at 4, the line before ended "
+     "at 2\n"
+     "refused-blocks.jdx:25: the data type is INFRARED SPECTRUM, not a mass spectrum\n"
+     "refused-blocks.jdx:33: ##NPOINTS= says 4, the table holds 3 points\n"
+     "refused-blocks.jdx:38: the table ends in the middle of a point\n"
+     "7 good after all | - | - | 1 points 41:120 .. 41:120\n"},
+    // MSP and MassBank
+    {"nist-crlf-no-last-end.msp",
+     "1 First compound | C2H6O | 46 | 3 points 31:999 .. 46:220\n"
+     "2 Second compound | - | - | 2 points 43:999 .. 58:120\n"},
+    {"several-pairs-a-line.msp",
+     "1 several pairs a line | C4H8O | 72 | 5 points 29:220 .. 72:310\n"},
+    {"brackets.msp", "1 bracketed pairs | - | - | 4 points 41:100 .. 58:310\n"},
+    {"golm-mz-int.msp", "1 golm style 986,12 | - | - | 6 points 70:10 .. 175:25\n"},
+    {"quoted-annotations.msp", "1 annotated | C6H6 | 78 | 3 points 51:120 .. 78:999\n"},
+    {"name-in-middle.msp",
+     "1 name in the middle | C7H8 | 92 | 3 points 65:120 .. 92:700\n"
+     "2 second record | - | - | 1 points 39:100 .. 39:100\n"},
+    {"num-peaks-wrong-and-missing.msp",
+     "num-peaks-wrong-and-missing.msp:1: warning: Num Peaks says 4, 2 peaks were read\n"
+     "1 count too high | - | - | 2 points 41:100 .. 43:999\n"
+     "2 no count at all | - | - | 2 points 58:310 .. 59:20\n"},
+    {"bad-lines.msp",
+     "bad-lines.msp:3: '41 100 43' is not a list of pairs: a m/z lacks its intensity\n"
+     "bad-lines.msp:8: 'forty-three 999' is neither a peak line nor a field\n"
+     "bad-lines.msp:10: the spectrum has no peaks\n"
+     "4 good | - | - | 1 points 58:310 .. 58:310\n"},
+    {"latin1-title.msp", "1 Café in Latin-1 | - | - | 1 points 58:310 .. 58:310\n"},
+    {"massbank-record.txt", "1 Toluene | C7H8 | 92 | 4 points 39:1200 .. 91:19980\n"},
+    // Plain peak lists
+    {"tab-with-header.txt", "1  | - | - | 3 points 41:120 .. 58:310\n"},
+    {"semicolon-decimal-comma.csv", "1  | - | - | 2 points 41.5:120 .. 43:999.5\n"},
+    {"comma.csv", "1  | - | - | 2 points 41.5:120 .. 43:999\n"},
+    {"blanks.txt", "1  | - | - | 2 points 41:120 .. 43:999\n"},
+    {"thousands-separator.csv",
+     "thousands-separator.csv:3: '43;1,234' may hold a thousands separator; write numbers "
+     "without one\n"},
+    {"bad-column.txt",
+     "bad-column.txt:3: expected two columns of numbers (m/z and intensity), not '43 nine'\n"},
+    // Not spectra
+    {"prose.txt",
+     "prose.txt:1: not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num Peaks:), "
+     "a MassBank record or two columns of numbers\n"},
+    {"binary.bin", "binary.bin: not a spectrum file: it holds binary data\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Files, SpectrumFileTest, ::testing::ValuesIn(kFiles),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           for (char& c : name) {
+                             c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+                           }
+                           return name;
+                         });
+
+// The compressed forms give the same ordinates as the plain one.
+TEST(Jcamp, CompressedProfileReadsAsItsPlainTable) {
+  const auto points = [](const char* name) {
+    const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/tests/data/spectra/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    SpectrumReader reader(file, name);
+    Spectrum spectrum;
+    EXPECT_TRUE(reader.Next(spectrum));
+    std::fclose(file);
+    return spectrum.points;
+  };
+  const auto plain = points("profile-affn.jdx");
+  const auto compressed = points("profile-sqz-dif-dup.jdx");
+  ASSERT_EQ(plain.size(), compressed.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(plain[i].mz, compressed[i].mz) << i;
+    EXPECT_EQ(plain[i].intensity, compressed[i].intensity) << i;
+  }
+}
+
+struct AsdfCase {
+  const char* name;
+  const char* text;
+  std::vector<double> ys;
+  bool endsInDif;
+};
+
+class AsdfTest : public ::testing::TestWithParam<AsdfCase> {};
+
+TEST_P(AsdfTest, DecodesTheForms) {
+  std::vector<double> ys;
+  bool endsInDif = false;
+  char bad = 0;
+  ASSERT_TRUE(DecodeAsdf(GetParam().text, 0, ys, endsInDif, bad)) << bad;
+  EXPECT_EQ(ys, GetParam().ys);
+  EXPECT_EQ(endsInDif, GetParam().endsInDif);
+}
+
+const AsdfCase kAsdfCases[] = {
+    {"AFFN", "1000 1010,1020", {1000, 1010, 1020}, false},
+    {"PAC", "5+3-4", {5, 3, -4}, false},
+    {"SQZ", "@A1b2i", {0, 11, -22, -9}, false},
+    {"DIF", "A0J%j", {10, 11, 11, 10}, true},
+    {"DUP of a value", "AV", {1, 1, 1, 1}, false},
+    {"DUP of a difference", "@JU", {0, 1, 2, 3}, true},
+    {"DUP of nine", "@Js", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+    {"DUP of twenty", "@%T0", std::vector<double>(21, 0), true},
+};
+INSTANTIATE_TEST_SUITE_P(Jcamp, AsdfTest, ::testing::ValuesIn(kAsdfCases), testing::CaseName());
+
+TEST(Jcamp, LabelsAreComparedNormalised) {
+  EXPECT_EQ(NormalLabel("Data Type"), "DATATYPE");
+  EXPECT_EQ(NormalLabel(" x-units "), "XUNITS");
+  EXPECT_EQ(NormalLabel("PEAk_TABLE"), "PEAKTABLE");
+  EXPECT_EQ(NormalLabel(".IONIZATION MODE"), ".IONIZATIONMODE");
+  EXPECT_EQ(NormalLabel("$VENDOR/FIELD"), "$VENDORFIELD");
+}
+
+TEST(Formula, NominalMassFromTheFormula) {
+  EXPECT_EQ(NominalMass("C27H46O"), 386);
+  EXPECT_EQ(NominalMass("C 3 H 8 O 1"), 60);
+  EXPECT_EQ(NominalMass("(CH3)4Si"), 88);
+  EXPECT_EQ(NominalMass("C6H5Br"), 156);
+  EXPECT_EQ(NominalMass("C6H5Xx"), std::nullopt);
+  EXPECT_EQ(NominalMass("C6H6+"), std::nullopt);
+  EXPECT_EQ(NominalMass(""), std::nullopt);
+  EXPECT_EQ(NormalFormula("C 3 H 8 O 1"), "C3H8O");
+}
+
+// A whole mass counts its points within 0.4: not a doubly charged ion at n + 0.5, not a
+// zero placeholder; a centroid's mass defect still counts.
+TEST(Peaks, WholeMassesSkipHalfMassesAndZeros) {
+  Spectrum spectrum;
+  spectrum.points = {{45.5, 300}, {65, 2400}, {105.1, 500}, {91, 19980}, {10, 0}, {91.2, 100}};
+  Finish(spectrum, false);
+  const WholeMasses masses(spectrum);
+  EXPECT_EQ(masses.Percent(91), 100.0);
+  EXPECT_NEAR(*masses.Percent(65), 12.012, 0.001);
+  EXPECT_NEAR(*masses.Percent(105), 2.5025, 0.0001);
+  EXPECT_FALSE(masses.Percent(45).has_value());
+  EXPECT_FALSE(masses.Percent(46).has_value());
+  EXPECT_FALSE(masses.Percent(10).has_value());
+}
+
+// Lines of an MSP record.
+TEST(Msp, PeakLinesAreNumbersAndSeparatorsOnly) {
+  std::vector<double> numbers;
+  EXPECT_TRUE(PeakLineNumbers("55 120; 56 44;", numbers));
+  EXPECT_EQ(numbers, (std::vector<double>{55, 120, 56, 44}));
+  EXPECT_TRUE(PeakLineNumbers("41:999 42:10", numbers));
+  EXPECT_EQ(numbers, (std::vector<double>{41, 999, 42, 10}));
+  EXPECT_TRUE(PeakLineNumbers("41 999 \"C3H5+, p\"", numbers));
+  EXPECT_EQ(numbers, (std::vector<double>{41, 999}));
+  EXPECT_FALSE(PeakLineNumbers("Name: x", numbers));
+  EXPECT_FALSE(PeakLineNumbers("41 9e", numbers));
+}
+
+}  // namespace
+}  // namespace quorvel::spectrum
