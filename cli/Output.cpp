@@ -233,13 +233,12 @@ char* CalculationFormat::PutIntensityFields(const Calculation& calculation, std:
   const Candidate row = calculation.rows->CandidateAt(index);
   const bool json = format_ == Format::kJson;
   const char separator = format_ == Format::kTab ? DecimalSeparator() : '.';
-  for (const double mass : {row.m1, row.m2}) {
-    std::string_view join = format_ == Format::kCsv ? "," : "\t";
-    if (json) {
-      join = mass == row.m1 ? ", \"m1_intensity\": " : ", \"m2_intensity\": ";
-    }
+  constexpr std::string_view kNames[] = {", \"m1_intensity\": ", ", \"m2_intensity\": "};
+  const double masses[] = {row.m1, row.m2};
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::string_view join = json ? kNames[i] : format_ == Format::kCsv ? "," : "\t";
     p = std::copy(join.begin(), join.end(), p);
-    const auto percent = masses_->Percent(static_cast<std::int64_t>(mass));
+    const auto percent = masses_->Percent(static_cast<std::int64_t>(masses[i]));
     const std::string field = percent ? OneDecimal(*percent, separator) : json ? "null" : "";
     p = std::copy(field.begin(), field.end(), p);
   }

@@ -85,7 +85,7 @@ std::string NormalLabel(std::string_view label) {
 }
 
 bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
-                char& bad) {
+                char& bad, std::size_t limit) {
   enum class Kind { kNone, kValue, kDif };
   Kind last = Kind::kNone;
   double lastDif = 0;
@@ -137,8 +137,12 @@ bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bo
     } else if ((c >= 'S' && c <= 'Z') || c == 's') {
       ++at;
       const double count = digits(c == 's' ? 9 : c - 'S' + 1);
-      if (last == Kind::kNone || count < 1 || count > 1e7) {
+      if (last == Kind::kNone || count < 1) {
         bad = c;
+        return false;
+      }
+      if (count - 1 > static_cast<double>(limit - std::min(limit, ys.size()))) {
+        bad = 0;
         return false;
       }
       for (double i = 1; i < count; ++i) {

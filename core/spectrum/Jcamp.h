@@ -20,12 +20,13 @@ std::string NormalLabel(std::string_view label);
 // DUP values. `lastY` is the last ordinate of the line before (for a DIF that starts
 // the line); `endsInDif` says on return whether the line ended in DIF form, when the next
 // line starts with a check value. Returns false, with the offending character in `bad`,
-// on a character that is no part of the forms.
+// on a character that is no part of the forms, and with `bad` 0 where `ys` would grow
+// beyond `limit` values (a DUP count can ask for millions).
 //   "@AJ%T" (lastY 0)  -> 0 1 2 2 2 2 (DIF of 1, then DIF 0 repeated)
 //   "1000 1010 1020"   -> 1000 1010 1020
 //   "5+3-4"            -> 5 3 -4
 bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
-                char& bad);
+                char& bad, std::size_t limit = kMaxPoints);
 
 // Reads JCAMP-DX mass spectra: simple blocks, LINK blocks with their children (blocks
 // without a data table, such as structures, are skipped), NTUPLES pages and blocks or

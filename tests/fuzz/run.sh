@@ -10,10 +10,14 @@ seconds=$2
 corpus=$3
 here=$(cd "$(dirname "$0")" && pwd)
 failed=()
-for target in read format search; do
+for target in read format search jcamp msp peaklist; do
   mkdir -p "$corpus/$target"
   echo "== ${target}_fuzz for ${seconds} s, corpus $corpus/$target"
-  if ! "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=4096 \
+  # The spectrum readers' seeds are whole files, and memory must stay bounded on any.
+  limits=(-max_len=4096)
+  [[ $target == jcamp || $target == msp || $target == peaklist ]] &&
+    limits=(-max_len=16384 -rss_limit_mb=1024)
+  if ! "$build/tests/fuzz/${target}_fuzz" -max_total_time="$seconds" "${limits[@]}" \
       -print_final_stats=1 -artifact_prefix="$corpus/$target-" \
       "$corpus/$target" "$here/corpus/$target"; then
     failed+=("$target")

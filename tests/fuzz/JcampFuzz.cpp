@@ -1,0 +1,9 @@
+// Fuzz target: the JCAMP-DX reader on any bytes (see SpectrumFuzz.h).
+
+#include "Jcamp.h"
+#include "SpectrumFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quorvel::spectrum::fuzz::Drive<quorvel::spectrum::JcampReader>(data, size);
+  return 0;
+}
