@@ -17,6 +17,7 @@
 #include "NeutralLosses.h"
 #include "RegionalSettings.h"
 #include "RowMaker.h"
+#include "Text.h"
 
 namespace quorvel::cli {
 namespace {
@@ -34,40 +35,6 @@ void AppendJsonString(std::string_view text, TextBuffer& out) {
   out.Append("\"");
   out.Append(text);
   out.Append("\"");
-}
-
-// The length of the UTF-8 sequence that starts `text`, or 0 if it is not one.
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  // No overlong forms, surrogates or code points beyond U+10FFFF.
-  const unsigned char second = byte(1);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F)) {
-    return 0;
-  }
-  return length;
 }
 
 }  // namespace
@@ -139,7 +106,7 @@ std::string JsonString(std::string_view text) {
   std::string json = "\"";
   while (!text.empty()) {
     const char c = text.front();
-    const std::size_t length = Utf8Length(text);
+    const std::size_t length = spectrum::Utf8Length(text);
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -15,6 +17,7 @@
 #include "FixedFormat.h"
 #include "Output.h"
 #include "Peaks.h"
+#include "Pipeline.h"
 #include "RegionalSettings.h"
 #include "SpectrumReader.h"
 
@@ -43,9 +46,8 @@ class File {
   std::FILE* file_;
 };
 
-// Writes the reader's messages, a line each, to standard error.
-void ReportMessages(spectrum::SpectrumReader& reader) {
-  const std::string messages = reader.TakeMessages();
+// Writes messages, a line each, to standard error.
+void ReportText(const std::string& messages) {
   if (messages.empty()) {
     return;
   }
@@ -58,9 +60,20 @@ void ReportMessages(spectrum::SpectrumReader& reader) {
   }
 }
 
+void ReportMessages(spectrum::SpectrumReader& reader) {
+  ReportText(reader.TakeMessages());
+}
+
+// `value` in the shortest form that reads back the same; a whole number (as most m/z
+// and intensities of a library are) by its integer digits, which is the same text.
 void AppendNumber(double value, TextBuffer& out) {
   char* p = out.Room(32);
-  out.Used(static_cast<std::size_t>(std::to_chars(p, p + 32, value).ptr - p));
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  const bool exact = value > -kExact && value < kExact && !(value == 0 && std::signbit(value));
+  const auto whole = exact ? static_cast<std::int64_t>(value) : 0;
+  char* end = exact && static_cast<double>(whole) == value ? std::to_chars(p, p + 32, whole).ptr
+                                                           : std::to_chars(p, p + 32, value).ptr;
+  out.Used(static_cast<std::size_t>(end - p));
 }
 
 // A title as one field: its control characters as blanks.
@@ -75,7 +88,7 @@ std::string FieldText(std::string_view text) {
 }
 
 std::string CsvField(std::string_view text) {
-  const std::string field = FieldText(text);
+  std::string field = FieldText(text);
   if (field.find_first_of(",\"") == std::string::npos) {
     return field;
   }
@@ -217,32 +230,60 @@ std::optional<Spectrum> LoadChosenSpectrum(const Options& options, bool& refusal
 }
 
 int RunPeaks(const Options& options) {
+  // Spectra are read here a stretch at a time, finished and written out as text on
+  // every core, and handed on in order with the messages met before each stretch.
+  struct Stretch {
+    std::vector<Spectrum> spectra;
+    std::vector<bool> continuous;
+    std::size_t count = 0;
+    bool first = false;
+    std::string messages;
+    TextBuffer text;
+  };
+  constexpr std::size_t kSpectraPerStretch = 256;
   try {
     const File file(options.spectrumFile);
     spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
-    TextBuffer out;
+    TextBuffer start;
     if (options.format == Format::kCsv) {
-      out.Append("index,title,formula,mion,mz,intensity\n");
+      start.Append("index,title,formula,mion,mz,intensity\n");
     } else if (options.format == Format::kJson) {
-      out.Append("[");
+      start.Append("[");
     }
-    Spectrum spectrum;
-    bool first = true;
-    while (reader.Next(spectrum)) {
-      AppendPeaks(options.format, spectrum, first, out);
-      first = false;
-      if (out.size() >= kBlock) {
-        WriteStandardOutput(out.View());
-        out.Clear();
+    WriteStandardOutput(start.View());
+    bool any = false;
+    const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
+      stretch.spectra.resize(kSpectraPerStretch);
+      stretch.continuous.assign(kSpectraPerStretch, false);
+      stretch.count = 0;
+      stretch.first = !any;
+      bool said = false;
+      while (stretch.count < kSpectraPerStretch &&
+             reader.NextUnfinished(stretch.spectra[stretch.count], said)) {
+        stretch.continuous[stretch.count++] = said;
       }
-      ReportMessages(reader);
-    }
+      stretch.messages = reader.TakeMessages();
+      any = any || stretch.count != 0;
+      return stretch.count != 0 || !stretch.messages.empty();
+    };
+    const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
+      stretch.text.Clear();
+      for (std::size_t i = 0; i < stretch.count; ++i) {
+        spectrum::Finish(stretch.spectra[i], stretch.continuous[i]);
+        AppendPeaks(options.format, stretch.spectra[i], stretch.first && i == 0, stretch.text);
+      }
+    };
+    const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
+      ReportText(stretch.messages);
+      WriteStandardOutput(stretch.text.View());
+    };
+    RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
+    TextBuffer end;
     if (options.format == Format::kJson) {
-      out.Append(first ? "]\n" : "\n]\n");
+      end.Append(any ? "\n]\n" : "]\n");
     }
-    WriteStandardOutput(out.View());
+    WriteStandardOutput(end.View());
     FlushStandardOutput();
-    ReportMessages(reader);
     return reader.Refused() == 0 ? 0 : 1;
   } catch (const std::exception& error) {
     Report(MessageOf(error));
@@ -310,7 +351,7 @@ int RunCandidates(const Options& options) {
     }
     for (const spectrum::Peak& peak : spectrum::MetastableCandidates(*chosen)) {
       records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
-                   Percent(100 * peak.height / base, options.format)});
+                   Percent(peak.height / base * 100, options.format)});
     }
     records.End();
     return refusals ? 1 : 0;

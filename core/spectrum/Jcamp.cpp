@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "Formula.h"
 #include "Text.h"
@@ -13,8 +15,16 @@ namespace {
 
 // The record's text without its "$$" comment.
 std::string_view WithoutComment(std::string_view text) {
-  const std::size_t comment = text.find("$$");
-  return comment == std::string_view::npos ? text : text.substr(0, comment);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(end - p)))) !=
+         nullptr) {
+    if (p + 1 != end && p[1] == '$') {
+      return text.substr(0, static_cast<std::size_t>(p - text.data()));
+    }
+    ++p;
+  }
+  return text;
 }
 
 // An enumerated value as compared: upper case, blanks dropped.
@@ -64,6 +74,12 @@ bool IsMassToCharge(std::string_view unit) {
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
+}
+
+// A number of the file as a message shows it: the shortest text that reads back the same.
+std::string NumberText(double value) {
+  std::array<char, 32> text{};
+  return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
 }
 
 std::string Shown(std::string_view text) {
@@ -145,7 +161,8 @@ bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bo
         bad = 0;
         return false;
       }
-      for (double i = 1; i < count; ++i) {
+      const auto repeats = static_cast<std::size_t>(count) - 1;
+      for (std::size_t i = 0; i < repeats; ++i) {
         if (last == Kind::kDif) {
           y += lastDif;
         }
@@ -340,7 +357,12 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
 bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
                             Problem& problem, bool& saidContinuous) {
   Block& block = Top();
+  // The spectrum is made anew but keeps the room of its points: a file of many pages
+  // then allocates nothing for most of them.
+  std::vector<Point> points = std::move(spectrum.points);
+  points.clear();
   spectrum = Spectrum{};
+  spectrum.points = std::move(points);
   spectrum.line = line;
   spectrum.title = block.title;
   if (!block.page.empty()) {
@@ -399,7 +421,7 @@ bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
     }
   }
   const std::string normal = NormalValue(form);
-  pending_.clear();
+  pendingCount_ = 0;
   ys_.clear();
   lastY_ = 0;
   endsInDif_ = false;
@@ -457,10 +479,8 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
     }
     if (checkFirst && ys_.size() > before) {
       if (ys_[before] != lastY_) {
-        problem = Problem{line, "the Y check fails: the line starts at " +
-                                    std::to_string(static_cast<long long>(ys_[before])) +
-                                    ", the line before ended at " +
-                                    std::to_string(static_cast<long long>(lastY_))};
+        problem = Problem{line, "the Y check fails: the line starts at " + NumberText(ys_[before]) +
+                                    ", the line before ended at " + NumberText(lastY_)};
         return false;
       }
       ys_.erase(ys_.begin() + static_cast<std::ptrdiff_t>(before));
@@ -475,32 +495,38 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
     }
     return true;
   }
-  std::string_view rest = text;
+  const char* p = text.data();
+  const char* const end = p + text.size();
   while (true) {
-    while (!rest.empty() && IsSeparator(rest.front())) {
-      rest.remove_prefix(1);
+    while (p != end && IsSeparator(*p)) {
+      ++p;
     }
-    if (rest.empty()) {
+    if (p == end) {
       break;
     }
+    const char* const first = p;
     double value = 0;
-    if (!TakeNumber(rest, value)) {
-      problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
+    bool read = TakeWholeNumber(p, end, value);
+    if (!read) {
+      std::string_view rest(p, static_cast<std::size_t>(end - p));
+      read = TakeNumber(rest, value);
+      p = end - rest.size();
+    }
+    if (!read || (p != end && !IsSeparator(*p) && *p != '+' && *p != '-')) {
+      problem = Problem{
+          line, "'" + Shown(std::string_view(first, static_cast<std::size_t>(end - first))) +
+                    "' is not a number"};
       return false;
     }
-    if (!rest.empty() && !IsSeparator(rest.front()) && rest.front() != '+' && rest.front() != '-') {
-      problem = Problem{line, "'" + Shown(rest) + "' is not a number"};
-      return false;
-    }
-    pending_.push_back(value);
-    if (pending_.size() == group_) {
-      spectrum.points.push_back(Point{pending_[0] * xFactor_, pending_[1] * yFactor_});
-      pending_.clear();
-      if (spectrum.points.size() > kMaxPoints) {
+    pending_[pendingCount_++] = value;
+    if (pendingCount_ == group_) {
+      pendingCount_ = 0;
+      if (spectrum.points.size() == kMaxPoints) {
         problem =
             Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
         return false;
       }
+      spectrum.points.push_back(Point{pending_[0] * xFactor_, pending_[1] * yFactor_});
     }
   }
   return true;
@@ -517,21 +543,20 @@ bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
     }
     ys_.clear();
     if (expected_ && *expected_ != static_cast<double>(n)) {
-      problem = Problem{tableLine_, "##NPOINTS= says " +
-                                        std::to_string(static_cast<long long>(*expected_)) +
+      problem = Problem{tableLine_, "##NPOINTS= says " + NumberText(*expected_) +
                                         ", the table holds " + std::to_string(n) + " points"};
       return false;
     }
     return true;
   }
-  if (!pending_.empty()) {
+  if (pendingCount_ != 0) {
     problem = Problem{tableLine_, "the table ends in the middle of a point"};
     return false;
   }
   if (expected_ && *expected_ != static_cast<double>(spectrum.points.size())) {
     problem = Problem{tableLine_,
-                      "##NPOINTS= says " + std::to_string(static_cast<long long>(*expected_)) +
-                          ", the table holds " + std::to_string(spectrum.points.size()) + " points",
+                      "##NPOINTS= says " + NumberText(*expected_) + ", the table holds " +
+                          std::to_string(spectrum.points.size()) + " points",
                       true};
   }
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -80,10 +81,11 @@ class JcampReader : public FormatReader {
   Lines& lines_;
   std::vector<Block> blocks_;
   Table table_ = Table::kNone;
-  bool skipping_ = false;  // the rest of a refused table
-  std::string lastLabel_;  // of the record whose continuation lines follow
-  std::size_t group_ = 2;  // numbers a point of a pairs table
-  std::vector<double> pending_;
+  bool skipping_ = false;            // the rest of a refused table
+  std::string lastLabel_;            // of the record whose continuation lines follow
+  std::size_t group_ = 2;            // numbers a point of a pairs table
+  std::array<double, 3> pending_{};  // the numbers of a point not yet whole
+  std::size_t pendingCount_ = 0;
   std::vector<double> ys_;  // of an (X++(Y..Y)) table
   double lastY_ = 0;
   bool endsInDif_ = false;

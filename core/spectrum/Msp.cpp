@@ -1,6 +1,7 @@
 #include "Msp.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "Formula.h"
 #include "Text.h"
@@ -104,12 +105,17 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
       at = close == std::string_view::npos ? text.size() : close + 1;
       continue;
     }
-    std::string_view rest = text.substr(at);
     double value = 0;
-    if (!TakeNumber(rest, value)) {
-      return false;
+    const char* p = text.data() + at;
+    if (TakeWholeNumber(p, text.data() + text.size(), value)) {
+      at = static_cast<std::size_t>(p - text.data());
+    } else {
+      std::string_view rest = text.substr(at);
+      if (!TakeNumber(rest, value)) {
+        return false;
+      }
+      at = text.size() - rest.size();
     }
-    at = text.size() - rest.size();
     if (at < text.size() && !IsPeakSeparator(text[at]) && text[at] != '"') {
       return false;
     }
@@ -120,7 +126,11 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
 
 bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
   saidContinuous = false;
+  // Made anew, keeping the room of its points (see JcampReader::OpenTable).
+  std::vector<Point> points = std::move(spectrum.points);
+  points.clear();
   spectrum = Spectrum{};
+  spectrum.points = std::move(points);
   bool started = false;
   bool inPeaks = false;   // peak lines have begun
   bool massBank = false;  // the peak lines are MassBank's, three numbers each
@@ -249,7 +259,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     } else if (key == "numpeaks" || key == "pk$num_peak") {
       std::string_view digits = value;
       double number = 0;
-      if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0) {
+      if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0 && number <= 1e15 &&
+          number == std::floor(number)) {
         count = number;
       } else if (!refused) {
         problem = Problem{line.number, "Num Peaks needs a count, not '" + Shown(value) + "'"};

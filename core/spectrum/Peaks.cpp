@@ -6,23 +6,18 @@
 namespace quorvel::spectrum {
 namespace {
 
-// Points closer than this on the whole are profile data.
+// Points mostly closer than this are profile data.
 constexpr double kProfileSpacing = 0.3;
 // How far a point may lie from a whole mass and still count for it.
 constexpr double kWholeMassReach = 0.4;
 
-double MedianSpacing(const std::vector<Point>& points) {
-  std::vector<double> steps;
-  steps.reserve(points.size());
+// Whether most steps between points are shorter than kProfileSpacing.
+bool MostlyClose(const std::vector<Point>& points) {
+  std::size_t close = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
-    steps.push_back(points[i].mz - points[i - 1].mz);
+    close += points[i].mz - points[i - 1].mz < kProfileSpacing ? 1 : 0;
   }
-  if (steps.empty()) {
-    return INFINITY;
-  }
-  const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
-  std::nth_element(steps.begin(), middle, steps.end());
-  return *middle;
+  return 2 * close > points.size() - 1;
 }
 
 // Where between points a and b the intensity crosses `level`, by linear interpolation.
@@ -51,8 +46,7 @@ void Finish(Spectrum& spectrum, bool saidContinuous) {
     }
   }
   points.resize(kept);
-  spectrum.continuous =
-      saidContinuous || (points.size() >= 8 && MedianSpacing(points) < kProfileSpacing);
+  spectrum.continuous = saidContinuous || (points.size() >= 8 && MostlyClose(points));
   spectrum.peaks.clear();
   if (spectrum.continuous) {
     spectrum.peaks = FindPeaks(points);
@@ -156,7 +150,7 @@ WholeMasses::WholeMasses(const Spectrum& spectrum) {
     base = std::max(base, point.intensity);
   }
   for (auto& [mass, intensity] : masses_) {
-    intensity = 100 * intensity / base;
+    intensity = intensity / base * 100;  // divided first: 100 times the largest double overflows
   }
 }
 

@@ -11,7 +11,7 @@ namespace quorvel::spectrum {
 
 // Puts a spectrum as read into its final form: points ascending by m/z with one point
 // per m/z (the largest intensity where the file repeats one), continuous when the file
-// said so or when its points lie closer than 0.3 apart (profile data stored as a peak
+// said so or when most of its points lie closer than 0.3 apart (profile data stored as a peak
 // table), and for continuous data its peaks (FindPeaks).
 void Finish(Spectrum& spectrum, bool saidContinuous);
 

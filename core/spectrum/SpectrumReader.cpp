@@ -109,6 +109,15 @@ void SpectrumReader::Tell() {
 }
 
 bool SpectrumReader::Next(Spectrum& spectrum) {
+  bool saidContinuous = false;
+  if (!NextUnfinished(spectrum, saidContinuous)) {
+    return false;
+  }
+  Finish(spectrum, saidContinuous);
+  return true;
+}
+
+bool SpectrumReader::NextUnfinished(Spectrum& spectrum, bool& saidContinuous) {
   Tell();
   if (!reader_) {
     if (!messages_.empty() && refused_ == 0) {
@@ -118,7 +127,7 @@ bool SpectrumReader::Next(Spectrum& spectrum) {
   }
   for (;;) {
     Problem problem;
-    bool saidContinuous = false;
+    saidContinuous = false;
     if (!reader_->Next(spectrum, problem, saidContinuous)) {
       return false;
     }
@@ -132,7 +141,6 @@ bool SpectrumReader::Next(Spectrum& spectrum) {
       continue;
     }
     spectrum.index = count_;
-    Finish(spectrum, saidContinuous);
     return true;
   }
 }

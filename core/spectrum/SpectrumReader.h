@@ -34,6 +34,9 @@ class SpectrumReader {
   // message for each one refused before it, and each warning, is in Messages(). Throws
   // Error when the file cannot be read.
   bool Next(Spectrum& spectrum);
+  // The same without Finish: the caller finishes the spectrum, maybe on another thread,
+  // with Finish(spectrum, saidContinuous).
+  bool NextUnfinished(Spectrum& spectrum, bool& saidContinuous);
   // The messages since the last call, "NAME:LINE: what is wrong" (a warning with
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();

@@ -1,11 +1,28 @@
 #include "Text.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace quorvel::spectrum {
 namespace {
 
-// The length of the UTF-8 sequence at the start of `text`, or 0 if none starts there.
+bool IsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = Utf8Length(text);
+    if (length == 0) {
+      return false;
+    }
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
 std::size_t Utf8Length(std::string_view text) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(0);
@@ -38,23 +55,6 @@ std::size_t Utf8Length(std::string_view text) {
   return length;
 }
 
-bool IsUtf8(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = Utf8Length(text);
-    if (length == 0) {
-      return false;
-    }
-    text.remove_prefix(length);
-  }
-  return true;
-}
-
-char Lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 std::string Utf8OrLatin1(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     bytes.remove_prefix(3);
@@ -77,6 +77,22 @@ std::string Utf8OrLatin1(std::string_view bytes) {
 }
 
 bool TakeNumber(std::string_view& text, double& value) {
+  // Whole numbers of up to 15 digits, the most of any peak list, are read here; they are
+  // exact in a double.
+  {
+    std::size_t i = 0;
+    std::uint64_t whole = 0;
+    while (i < text.size() && i < 15 && static_cast<unsigned char>(text[i] - '0') < 10) {
+      whole = whole * 10 + static_cast<unsigned char>(text[i] - '0');
+      ++i;
+    }
+    if (i > 0 && (i == text.size() || (static_cast<unsigned char>(text[i] - '0') >= 10 &&
+                                       text[i] != '.' && text[i] != 'e' && text[i] != 'E'))) {
+      value = static_cast<double>(whole);
+      text.remove_prefix(i);
+      return true;
+    }
+  }
   std::size_t at = 0;
   bool negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) {

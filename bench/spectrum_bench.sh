@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# quorvel-calc reading spectra, side by side in interleaved rounds:
+#   --peaks of an MSP library of 300,000 spectra of about 100 peaks against wc -l of the
+#   same file (goal: within 6x), --peaks of a JCAMP-DX file of 100,000 NTUPLES pages
+#   against the jcampconverter package of npm (goal: at least 10x faster), and the peak
+#   memory of --peaks for a 10 MB and a 1 GB library (goal: the same).
+# The inputs are made by make_spectra.py (seeded) and kept in BUILD_DIR/bench-spectra.
+# usage: bench/spectrum_bench.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build/release}
+calc=$(realpath "$build/quorvel-calc")
+here=$(cd "$(dirname "$0")" && pwd)
+py=/usr/bin/python3
+runs=${RUNS:-5}
+data=$(realpath "$build")/bench-spectra
+mkdir -p "$data"
+export LC_ALL=C
+
+[[ -s $data/library.msp ]] || "$py" "$here/make_spectra.py" msp 300000 "$data/library.msp"
+[[ -s $data/run.jdx ]] || "$py" "$here/make_spectra.py" jcamp 100000 "$data/run.jdx"
+[[ -s $data/10mb.msp ]] || head -c 10000000 "$data/library.msp" >"$data/10mb.msp"
+[[ -s $data/1gb.msp ]] || for _ in 1 2 3 4; do cat "$data/library.msp"; done >"$data/1gb.msp"
+# jcampconverter from npm, the only package the benchmarks take from there.
+node_dir=$data/node
+if [[ ! -d $node_dir/node_modules/jcampconverter ]]; then
+  mkdir -p "$node_dir"
+  (cd "$node_dir" && npm install --silent --no-audit --no-fund jcampconverter@12 >/dev/null)
+fi
+cp "$here/jcamp_convert.mjs" "$node_dir/"
+
+report() {  # report JSON NAME GOAL_TEXT COMPARE: the ratio of the first command to NAME
+  "$py" - "$@" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1])); name, goal, kind = sys.argv[2], float(sys.argv[3]), sys.argv[4]
+first = [k for k in r if k != name][0]
+ratio = r[name]["ratio"]
+if kind == "within":
+    times = 1 / ratio
+    print(f"{name}: {r[name]['median']:.3f} s, {first} {r[first]['median']:.3f} s: {times:.1f}x "
+          f"its time ({'goal of ' + str(goal) + 'x met' if times <= goal else 'BEYOND the goal of ' + str(goal) + 'x'})")
+else:
+    print(f"{name}: {r[name]['median']:.3f} s, {first} {r[first]['median']:.3f} s: {ratio:.1f}x "
+          f"faster ({'goal of ' + str(goal) + 'x met' if ratio >= goal else 'BELOW the goal of ' + str(goal) + 'x'})")
+PY
+}
+
+echo "== --peaks of the MSP library ($(wc -c <"$data/library.msp") bytes) against wc -l, $runs rounds"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  "wc -l" "wc -l $data/library.msp" \
+  "quorvel-calc" "$calc --peaks $data/library.msp" >"$data/msp.json"
+report "$data/msp.json" "quorvel-calc" 6 within
+
+echo "== --peaks of the JCAMP-DX run ($(wc -c <"$data/run.jdx") bytes) against jcampconverter, $runs rounds"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  "jcampconverter" "node $node_dir/jcamp_convert.mjs $data/run.jdx" \
+  "quorvel-calc" "$calc --peaks $data/run.jdx" >"$data/jcamp.json"
+report "$data/jcamp.json" "quorvel-calc" 10 faster
+echo "wc -l of the JCAMP-DX run for comparison:"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  "wc -l" "wc -l $data/run.jdx" "quorvel-calc" "$calc --peaks $data/run.jdx" >"$data/jcamp-wc.json"
+report "$data/jcamp-wc.json" "quorvel-calc" 6 within
+
+echo "== peak memory of --peaks (max RSS)"
+for file in 10mb 1gb; do
+  /usr/bin/time -o "$data/rss" -f %M "$calc" --peaks "$data/$file.msp" >/dev/null 2>&1 || true
+  kb=$(cat "$data/rss")
+  echo "$(wc -c <"$data/$file.msp") bytes: $kb KB"
+done
