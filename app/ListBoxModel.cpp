@@ -4,8 +4,11 @@
 #include <cstdint>
 
 #include "NeutralLosses.h"
+#include "TabStopDelegate.h"
 
 namespace quorvel {
+
+static_assert(TListBoxModel::SupportedRole == TabStopDelegate::kSupportedRole);
 
 void TListBoxModel::Clear() {
   beginResetModel();
@@ -82,8 +85,35 @@ QString TListBoxModel::RowHint(std::size_t index) const {
     return {};
   }
   const Candidate row = rows_.CandidateAt(index);
-  return QString::fromStdString(RowLossHint(static_cast<std::int64_t>(row.m1),
-                                            static_cast<std::int64_t>(row.m2), rows_.mion()));
+  const auto m1 = static_cast<std::int64_t>(row.m1);
+  const auto m2 = static_cast<std::int64_t>(row.m2);
+  QString hint = QString::fromStdString(RowLossHint(m1, m2, rows_.mion()));
+  if (masses_) {
+    const auto strength = [&](std::int64_t mass) {
+      const auto percent = masses_->Percent(mass);
+      return percent ? QStringLiteral("%1 at %2 %").arg(mass).arg(*percent, 0, 'f', 1)
+                     : QStringLiteral("no peak at %1").arg(mass);
+    };
+    hint += (hint.isEmpty() ? QStringLiteral("%1 → %2: in the spectrum ").arg(m1).arg(m2)
+                            : QStringLiteral("; in the spectrum ")) +
+            strength(m1) + QStringLiteral(", ") + strength(m2);
+  }
+  return hint;
+}
+
+void TListBoxModel::SetSpectrum(std::optional<spectrum::WholeMasses> masses) {
+  masses_ = std::move(masses);
+  if (Count() != 0) {
+    Q_EMIT dataChanged(index(0), index(static_cast<int>(Count()) - 1));
+  }
+}
+
+std::optional<std::pair<double, double>> TListBoxModel::RowMasses(std::size_t index) const {
+  if (rows_.empty() || index >= rows_.size()) {
+    return std::nullopt;
+  }
+  const Candidate row = rows_.CandidateAt(index);
+  return std::make_pair(row.m1, row.m2);
 }
 
 QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
@@ -91,6 +121,14 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   const auto row = static_cast<std::size_t>(index.row());
+  if (role == SupportedRole) {
+    if (!masses_ || rows_.empty()) {
+      return {};
+    }
+    const Candidate candidate = rows_.CandidateAt(row);
+    return masses_->Percent(static_cast<std::int64_t>(candidate.m1)).has_value() &&
+           masses_->Percent(static_cast<std::int64_t>(candidate.m2)).has_value();
+  }
   if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
     // Made for the one row asked about, never for the list.
     const QString hint = RowHint(row);

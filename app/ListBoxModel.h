@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CandidateTable.h"
+#include "Peaks.h"
 #include "RecordWriter.h"
 
 namespace quorvel {
@@ -31,10 +33,17 @@ class TListBoxModel : public QAbstractListModel {
   // The line's text exactly as it was added or as the row reads; index 0 is the top.
   std::string Line(std::size_t index) const;
 
-  // What the loss of result row `index` may be (RowLossHint), empty for a help line or a
-  // loss without a hint. The list shows it as the row's tooltip and gives it as the
-  // row's accessible description.
+  // What the loss of result row `index` may be (RowLossHint) and, with a spectrum open,
+  // how strong its M1 and M2 are there; empty for a help line or a row with neither. The
+  // list shows it as the row's tooltip and gives it as the row's accessible description.
   QString RowHint(std::size_t index) const;
+
+  // The whole-mass intensities of the open spectrum, or nothing: rows whose M1 and M2
+  // both have a peak there are marked (SupportedRole), without a change to their text.
+  void SetSpectrum(std::optional<spectrum::WholeMasses> masses);
+  static constexpr int SupportedRole = Qt::UserRole + 1;
+  // M1 and M2 of result row `index`, or nothing for a help line.
+  std::optional<std::pair<double, double>> RowMasses(std::size_t index) const;
 
   // Hands every line to `writer`, top to bottom, making rows on the fly.
   void WriteRecords(RecordWriter& writer) const;
@@ -47,6 +56,7 @@ class TListBoxModel : public QAbstractListModel {
   // program, which always empties the list first).
   void MakeRowsLines();
 
+  std::optional<spectrum::WholeMasses> masses_;
   bool sorted_ = true;
   std::vector<std::string> lines_;
   CandidateTable rows_;

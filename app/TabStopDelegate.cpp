@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextOption>
+#include <algorithm>
 
 namespace quorvel {
 namespace {
@@ -31,6 +32,16 @@ void TabStopDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   painter->setPen(
       item.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text));
   painter->drawText(QRectF(item.rect).adjusted(kTextMargin, 0, 0, 0), text, layout);
+  // A row the open spectrum supports (its M1 and M2 both peaks there) carries a mark at
+  // its right end, drawn beside the text, never in it.
+  if (index.data(kSupportedRole).toBool()) {
+    const int size = std::max(4, item.rect.height() / 2);
+    const QRect mark(item.rect.right() - size - 3, item.rect.center().y() - size / 2, size, size);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(selected ? item.palette.color(QPalette::HighlightedText) : QColor(0, 140, 0));
+    painter->drawEllipse(mark);
+  }
   painter->restore();
 }
 

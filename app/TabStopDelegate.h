@@ -14,6 +14,9 @@ class TabStopDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   static constexpr double kAverageCharsPerStop = 12.5;
+  // The role by which a line asks for the mark of a row the open spectrum supports
+  // (TListBoxModel::SupportedRole).
+  static constexpr int kSupportedRole = Qt::UserRole + 1;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;

@@ -1,7 +1,12 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QShortcut>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -14,6 +19,7 @@
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "Export.h"
+#include "FieldNumber.h"
 #include "HelpText.h"
 #include "HomePage.h"
 #include "RegionalSettings.h"
@@ -213,7 +219,22 @@ TForm1::TForm1(QWidget* parent)
   connect(HlpBtn, &QPushButton::clicked, this, Guarded([this](bool) { HlpBtnClick(); }));
   connect(QuitBtn, &QPushButton::clicked, this, Guarded([this](bool) { QuitBtnClick(); }));
 
+  // Spectra: dropped on the window or opened with Ctrl+O. None of this shows until a
+  // spectrum is open.
+  setAcceptDrops(true);
+  auto* openKey = new QShortcut(QKeySequence::Open, this);
+  connect(openKey, &QShortcut::activated, this, Guarded([this] { OpenSpectrumDialog(); }));
+  connect(MSEdit, &QLineEdit::textChanged, this, Guarded([this](const QString&) { ShowMarker(); }));
+  connect(ListBox, &QAbstractItemView::entered, this,
+          Guarded([this](const QModelIndex& index) { HighlightRow(index); }));
+  connect(ListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          Guarded([this](const QModelIndex& index, const QModelIndex&) { HighlightRow(index); }));
+
   RunHandler([this] { FormCreate(); });
+}
+
+TForm1::~TForm1() {
+  delete SpectrumWindow;
 }
 
 void TForm1::FormCreate() {
@@ -257,6 +278,107 @@ void TForm1::HlpBtnClick() {
 
 void TForm1::QuitBtnClick() {
   QCoreApplication::quit();
+}
+
+void TForm1::OpenSpectrum(const QString& path) {
+  delete SpectrumWindow;
+  SpectrumWindow = nullptr;
+  ListBox->SetSpectrum(std::nullopt);
+  auto* window = new TSpectrumWindow(std::make_unique<TSpectrumFile>(path), this);
+  SpectrumWindow = window;
+  connect(window, &TSpectrumWindow::SpectrumChanged, this, Guarded([this] { SpectrumShown(); }));
+  connect(&window->File(), &TSpectrumFile::Done, this, Guarded([this] { SpectrumDone(); }));
+  connect(window, &TSpectrumWindow::MionChosen, this,
+          Guarded([this](double mion) { M_ionEdit->SetAsFloat(mion); }));
+  connect(window, &TSpectrumWindow::MstarChosen, this,
+          Guarded([this](double mstar) { MSEdit->SetAsFloat(mstar); }));
+  connect(window, &QObject::destroyed, this, [this, window] {
+    if (SpectrumWindow == window) {
+      SpectrumWindow = nullptr;
+      ListBox->SetSpectrum(std::nullopt);
+      ListBox->setMouseTracking(false);
+    }
+  });
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  ListBox->setMouseTracking(true);  // for the row under the pointer, while it is open
+  // Beside the calculator, where the screen has room.
+  window->move(frameGeometry().right() + 8, frameGeometry().top());
+  window->show();
+}
+
+void TForm1::OpenSpectrumDialog() {
+  QFileDialog dialog(this, QStringLiteral("Open Spectrum"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QStringLiteral("Spectra (*.jdx *.dx *.jcamp *.jcm *.msp *.txt *.csv "
+                                        "*.tsv *.tab)"),
+                         QStringLiteral("All files (*)")});
+  if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+    OpenSpectrum(dialog.selectedFiles().front());
+  }
+}
+
+void TForm1::SpectrumShown() {
+  const spectrum::WholeMasses* masses =
+      SpectrumWindow != nullptr ? SpectrumWindow->Masses() : nullptr;
+  ListBox->SetSpectrum(masses != nullptr ? std::optional(*masses) : std::nullopt);
+  ShowMarker();
+}
+
+void TForm1::SpectrumDone() {
+  if (SpectrumWindow == nullptr) {
+    return;
+  }
+  const TSpectrumFile& file = SpectrumWindow->File();
+  if (!file.Spectra().empty()) {
+    if (file.Refused() != 0) {
+      SpectrumWindow->Status->setToolTip(file.Messages().trimmed());
+    }
+    return;
+  }
+  // Nothing could be read: the reader's message, and no window.
+  QString message = file.Failure().isEmpty() ? file.Messages().trimmed() : file.Failure();
+  if (message.isEmpty()) {
+    message = file.Path() + QStringLiteral(": the file holds no spectrum");
+  }
+  SpectrumWindow->close();
+  throw Error(message.toStdString());
+}
+
+void TForm1::ShowMarker() {
+  if (SpectrumWindow == nullptr) {
+    return;
+  }
+  // Read quietly: the field itself reports text that is no number.
+  std::optional<double> mstar;
+  try {
+    mstar = FloatFromFieldText(MSEdit->text().toStdString(), CurrentSeparators());
+  } catch (const Error&) {
+  }
+  SpectrumWindow->Plot->SetMarker(mstar);
+}
+
+void TForm1::HighlightRow(const QModelIndex& index) {
+  if (SpectrumWindow == nullptr || !index.isValid()) {
+    return;
+  }
+  SpectrumWindow->Plot->SetHighlight(
+      ListBox->Lines().RowMasses(static_cast<std::size_t>(index.row())));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) {
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    RunHandler([&] { OpenSpectrum(path); });
+  }
 }
 
 void TForm1::ReadRegionalSettings() {

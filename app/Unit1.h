@@ -8,6 +8,7 @@
 
 #include "ListBox.h"
 #include "PosFloatEdit.h"
+#include "SpectrumWindow.h"
 #include "URLLink.h"
 
 namespace quorvel {
@@ -20,6 +21,10 @@ class TForm1 : public QWidget {
 
  public:
   explicit TForm1(QWidget* parent = nullptr);
+  // Closes the spectrum window first: it tells the list when it goes.
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
 
   // Handlers of the buttons (also Alt+C, Alt+H, Alt+Q) and of the window's creation.
   void CalcBtnClick();
@@ -27,6 +32,15 @@ class TForm1 : public QWidget {
   void HlpBtnClick();
   void QuitBtnClick();
   void FormCreate();
+
+  // Opens a spectrum file beside the calculator (the command line's FILE, a file dropped
+  // on the window, Ctrl+O): its spectrum window replaces the one open before. A file the
+  // readers refuse shows the error display with their message.
+  void OpenSpectrum(const QString& path);
+  // Ctrl+O: a standard file dialog, filtered to the formats the readers know.
+  void OpenSpectrumDialog();
+  // The spectrum window, or null while none is open.
+  TSpectrumWindow* SpectrumWindow = nullptr;
 
   TPosFloatEdit* MSEdit;
   TPosFloatEdit* M_ionEdit;
@@ -43,9 +57,16 @@ class TForm1 : public QWidget {
  protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void ReadRegionalSettings();
+  // Follows the spectrum window: the row marks, the m* marker, the highlighted row.
+  void SpectrumShown();
+  void SpectrumDone();
+  void ShowMarker();
+  void HighlightRow(const QModelIndex& index);
 };
 
 }  // namespace quorvel

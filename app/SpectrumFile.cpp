@@ -1,0 +1,92 @@
+#include "SpectrumFile.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "ErrorMessage.h"
+#include "Errors.h"
+#include "SpectrumReader.h"
+
+namespace quorvel {
+namespace {
+
+// Spectra handed to the window at a time, after the first.
+constexpr std::size_t kStretch = 4096;
+
+}  // namespace
+
+TSpectrumFile::TSpectrumFile(const QString& path, QObject* parent)
+    : QObject(parent), path_(path), reader_([this] { Read(); }) {}
+
+TSpectrumFile::~TSpectrumFile() {
+  stopping_ = true;
+  reader_.join();
+}
+
+void TSpectrumFile::Read() {
+  // Everything the thread makes reaches the window through queued calls, in order, on
+  // the window's thread; nothing here touches what the window reads.
+  const auto deliver = [this](auto&& work) {
+    QMetaObject::invokeMethod(this, std::forward<decltype(work)>(work), Qt::QueuedConnection);
+  };
+  std::string messages;
+  std::size_t refused = 0;
+  std::string failure;
+  try {
+    const QByteArray name = QFile::encodeName(path_);
+    std::FILE* file = std::fopen(name.constData(), "rb");
+    if (file == nullptr) {
+      throw Error("Cannot open file " + path_.toStdString() + ": " + std::strerror(errno));
+    }
+    struct Closer {
+      std::FILE* file;
+      ~Closer() { std::fclose(file); }
+    } closer{file};
+    spectrum::SpectrumReader reader(file, path_.toStdString());
+    std::vector<spectrum::Spectrum> stretch;
+    spectrum::Spectrum spectrum;
+    bool first = true;
+    while (!stopping_ && reader.Next(spectrum)) {
+      spectrum.points.shrink_to_fit();
+      stretch.push_back(std::move(spectrum));
+      spectrum = spectrum::Spectrum{};
+      if (first || stretch.size() == kStretch) {
+        first = false;
+        deliver([this, batch = std::move(stretch)]() mutable {
+          const std::size_t at = spectra_.size();
+          for (auto& s : batch) {
+            spectra_.push_back(std::move(s));
+          }
+          Q_EMIT Arrived(at, batch.size());
+        });
+        stretch = {};
+      }
+    }
+    if (!stretch.empty()) {
+      deliver([this, batch = std::move(stretch)]() mutable {
+        const std::size_t at = spectra_.size();
+        for (auto& s : batch) {
+          spectra_.push_back(std::move(s));
+        }
+        Q_EMIT Arrived(at, batch.size());
+      });
+    }
+    messages = reader.TakeMessages();
+    refused = reader.Refused();
+  } catch (const std::exception& error) {
+    failure = std::string(MessageOf(error));
+  }
+  deliver([this, messages = QString::fromStdString(messages), refused,
+           failure = QString::fromStdString(failure)] {
+    messages_ = messages;
+    refused_ = refused;
+    failure_ = failure;
+    finished_ = true;
+    Q_EMIT Done();
+  });
+}
+
+}  // namespace quorvel
