@@ -30,7 +30,7 @@ const QColor kCandidateColour(255, 200, 0, 90);
 
 QString MzText(double mz) {
   return std::fabs(mz - std::round(mz)) < 1e-9 ? QString::number(std::llround(mz))
-                                              : QString::number(mz, 'f', 2);
+                                               : QString::number(mz, 'f', 2);
 }
 
 }  // namespace
@@ -135,9 +135,9 @@ void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
     const double y = area.bottom() - area.height() * percent / 100.0;
     painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
     const QString text = QString::number(percent);
-    painter.drawText(QPointF(area.left() - 6 - metrics.horizontalAdvance(text),
-                             y + metrics.ascent() / 2.0),
-                     text);
+    painter.drawText(
+        QPointF(area.left() - 6 - metrics.horizontalAdvance(text), y + metrics.ascent() / 2.0),
+        text);
   }
   // m/z ticks at a round step giving about eight of them.
   const double span = high_ - low_;
@@ -150,18 +150,21 @@ void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
       break;
     }
   }
-  for (double tick = std::ceil(low_ / step) * step; tick <= high_; tick += step) {
+  const auto firstTick = static_cast<long long>(std::ceil(low_ / step));
+  const auto lastTick = static_cast<long long>(std::floor(high_ / step));
+  for (long long n = firstTick; n <= lastTick && n - firstTick < 64; ++n) {
+    const double tick = static_cast<double>(n) * step;
     const double x = XOf(tick, area);
     painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
     const QString text = step >= 1 ? QString::number(std::llround(tick))
                                    : QString::number(tick, 'f', step >= 0.1 ? 1 : 2);
-    painter.drawText(QPointF(x - metrics.horizontalAdvance(text) / 2.0,
-                             area.bottom() + 6 + metrics.ascent()),
-                     text);
+    painter.drawText(
+        QPointF(x - metrics.horizontalAdvance(text) / 2.0, area.bottom() + 6 + metrics.ascent()),
+        text);
   }
-  painter.drawText(QPointF(area.right() - metrics.horizontalAdvance(QStringLiteral("m/z")),
-                           size.height() - 2.0),
-                   QStringLiteral("m/z"));
+  painter.drawText(
+      QPointF(area.right() - metrics.horizontalAdvance(QStringLiteral("m/z")), size.height() - 2.0),
+      QStringLiteral("m/z"));
   if (spectrum_ == nullptr) {
     return;
   }
@@ -261,7 +264,8 @@ void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
     const Mark& mark = marks_[static_cast<std::size_t>(current_)];
     const double x = XOf(mark.mz, area);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.drawRect(QRectF(x - 4, yOf(mark.percent) - 4, 8, area.bottom() - yOf(mark.percent) + 4));
+    painter.drawRect(
+        QRectF(x - 4, yOf(mark.percent) - 4, 8, area.bottom() - yOf(mark.percent) + 4));
   }
   // The m* of the Metastable field.
   if (marker_ && *marker_ >= low_ && *marker_ <= high_) {
@@ -285,8 +289,7 @@ void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
 
 QPoint TSpectrumPlot::PlaceOf(double mz) const {
   const QRectF area = PlotArea(size());
-  return QPoint(static_cast<int>(std::lround(XOf(mz, area))),
-                static_cast<int>(area.bottom()) - 10);
+  return QPoint(static_cast<int>(std::lround(XOf(mz, area))), static_cast<int>(area.bottom()) - 10);
 }
 
 void TSpectrumPlot::paintEvent(QPaintEvent* /*event*/) {
@@ -440,10 +443,9 @@ bool TSpectrumPlot::event(QEvent* event) {
     const int at = MarkAt(help->pos());
     if (at >= 0) {
       const Mark& mark = marks_[static_cast<std::size_t>(at)];
-      QToolTip::showText(help->globalPos(), QStringLiteral("m/z %1, %2 %")
-                                                .arg(MzText(mark.mz))
-                                                .arg(mark.percent, 0, 'f', 1),
-                         this);
+      QToolTip::showText(
+          help->globalPos(),
+          QStringLiteral("m/z %1, %2 %").arg(MzText(mark.mz)).arg(mark.percent, 0, 'f', 1), this);
     } else {
       QToolTip::hideText();
     }

@@ -135,7 +135,8 @@ void TSpectrumWindow::Arrived(std::size_t first, std::size_t count) {
 
 void TSpectrumWindow::Done() {
   const std::size_t count = file_->Spectra().size();
-  QString status = count == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(count);
+  QString status =
+      count == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(count);
   if (file_->Refused() != 0) {
     status += QStringLiteral(", %1 skipped").arg(file_->Refused());
   }
@@ -172,7 +173,8 @@ void TSpectrumWindow::SavePlot(const QString& path) const {
 void TSpectrumWindow::SaveBtnClick() {
   QFileDialog dialog(this, QStringLiteral("Save Plot"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QStringLiteral("PNG image (*.png)"), QStringLiteral("SVG drawing (*.svg)")});
+  dialog.setNameFilters(
+      {QStringLiteral("PNG image (*.png)"), QStringLiteral("SVG drawing (*.svg)")});
   dialog.setDefaultSuffix(QStringLiteral("png"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return;

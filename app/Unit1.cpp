@@ -5,14 +5,14 @@
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
-#include <QMimeData>
-#include <QShortcut>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 
 #include "CandidateTable.h"
@@ -301,9 +301,17 @@ void TForm1::OpenSpectrum(const QString& path) {
   });
   window->setAttribute(Qt::WA_DeleteOnClose);
   ListBox->setMouseTracking(true);  // for the row under the pointer, while it is open
-  // Beside the calculator, where the screen has room.
-  window->move(frameGeometry().right() + 8, frameGeometry().top());
+  // Beside the calculator, as far as the screen has room; else over it, on screen.
   window->show();
+  if (const QScreen* screen = this->screen()) {
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    const int left = std::clamp(frameGeometry().right() + 8, room.left(),
+                                std::max(room.left(), room.right() - frame.width()));
+    const int top = std::clamp(frameGeometry().top(), room.top(),
+                               std::max(room.top(), room.bottom() - frame.height()));
+    window->move(left, top);
+  }
 }
 
 void TForm1::OpenSpectrumDialog() {

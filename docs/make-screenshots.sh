@@ -6,6 +6,8 @@
 #   conversion-error.png  the error box for a pasted "abc"
 #   hovered-link.png      a reference link under the pointer
 #   loss-hint.png         the tooltip of the best row: what its loss may be
+#   spectrum-window.png   a spectrum opened from the command line beside the calculator,
+#                         after Calculate, the pointer on the row the spectrum supports
 # Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
 set -euo pipefail
 quorvel=$1
@@ -97,4 +99,38 @@ xwd -silent -root | xwdtopnm 2>/dev/null |
   pnmcut -left "$left" -top "$top" -width $((right - left)) -height $((bottom - top)) |
   pnmtopng >"$out/conversion-error.png"
 xdotool key --clearmodifiers Return 2>/dev/null || true
+xdotool key --clearmodifiers Escape 2>/dev/null || true
+kill "${pids[2]}" 2>/dev/null || true
+sleep 0.5
+
+# A spectrum from the command line, beside the calculator.
+here=$(cd "$(dirname "$0")/.." && pwd)
+cp "$here/tests/data/spectra/peak-table-pairs-a-line.jdx" "$tmp/cholesterol.jdx"
+"$quorvel" "$tmp/cholesterol.jdx" >"$tmp/quorvel2.log" 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
+plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.jdx$' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" --clearmodifiers alt+c
+sleep 0.5
+xdotool mousemove --window "$window" 120 80
+sleep 0.2
+xdotool mousemove --window "$window" 122 80
+sleep 1.5
+read -r l1 t1 r1 b1 < <(geometry "$window")
+read -r l2 t2 r2 b2 < <(geometry "$plot")
+tip=$(xdotool search --onlyvisible --class quorvel | grep -vx -e "$window" -e "$plot" | head -n 1 || true)
+left=$((l1 < l2 ? l1 : l2)); top=$((t1 < t2 ? t1 : t2))
+right=$((r1 > r2 ? r1 : r2)); bottom=$((b1 > b2 ? b1 : b2))
+xwd -silent -root | xwdtopnm 2>/dev/null >"$tmp/screen.pnm"
+if [[ -n $tip ]]; then
+  tip_x=$(xwininfo -id "$tip" | sed -n 's/^ *Absolute upper-left X: *//p')
+  tip_y=$(xwininfo -id "$tip" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  xwd -silent -id "$tip" | xwdtopnm 2>/dev/null >"$tmp/tip.pnm"
+  pnmpaste "$tmp/tip.pnm" "$tip_x" "$tip_y" "$tmp/screen.pnm" >"$tmp/pasted.pnm"
+  mv "$tmp/pasted.pnm" "$tmp/screen.pnm"
+fi
+pnmcut -left "$left" -top "$top" -width $((right - left)) -height $((bottom - top)) \
+  "$tmp/screen.pnm" | pnmtopng >"$out/spectrum-window.png"
 echo "screenshots in $out"

@@ -160,8 +160,9 @@ class SpectrumWindowTest : public QObject {
     form_->OpenSpectrum(Data("prose.txt"));
     QTRY_COMPARE(catcher.seen().size(), 1);
     // The box may break the long path with zero-width spaces.
-    QVERIFY(QString(catcher.seen()[0].text).remove(QChar(0x200b)).contains(
-        "prose.txt:1: not a spectrum file: expected JCAMP-DX"));
+    QVERIFY(QString(catcher.seen()[0].text)
+                .remove(QChar(0x200b))
+                .contains("prose.txt:1: not a spectrum file: expected JCAMP-DX"));
     QCOMPARE(catcher.seen()[0].icon, QMessageBox::Critical);
     QTRY_VERIFY(form_->SpectrumWindow == nullptr);
   }

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Starts the real quorvel with a spectrum file on its command line on a real X server
+# (Xvfb with openbox): the calculator and the spectrum window, titled with the spectrum's
+# title and the file's name, must both come up; Calculate (Alt+C) must then mark the row
+# the spectrum supports, which the window's screenshot shows as a green dot at the end of
+# the first row. Alt+Q in the calculator ends both.
+set -u
+quorvel=$1
+spectrum=$2
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; [[ -s $tmp/quorvel.log ]] && cat "$tmp/quorvel.log"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
+[[ -s $tmp/display ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
+export DISPLAY=":$(cat "$tmp/display")"
+unset QT_QPA_PLATFORM
+export LC_ALL=C
+openbox >/dev/null 2>&1 &
+pids+=($!)
+cp "$spectrum" "$tmp/cholesterol.jdx"
+"$quorvel" "$tmp/cholesterol.jdx" >"$tmp/quorvel.log" 2>&1 &
+app=$!
+pids+=("$app")
+window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
+[[ -n $window ]] || fail "no window 'Quorvel  V1.0' appeared"
+plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.jdx$' | head -n 1)
+[[ -n $plot ]] || fail "no spectrum window for cholesterol.jdx appeared"
+echo "spectrum window: $(xdotool getwindowname "$plot")"
+sleep 1
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key --window "$window" --clearmodifiers alt+c
+sleep 0.5
+# The first row's mark: green pixels at the right end of the list's first line.
+xwd -silent -id "$window" >"$tmp/window.xwd" || fail "no screenshot"
+python3 - "$tmp/window.xwd" <<'PY' || fail "the supported row carries no mark"
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+header = struct.unpack(">25I", data[:100])
+size, width, height, bpl = header[0], header[4], header[5], header[12]
+ncolors = header[19]
+pixels = data[size + 12 * ncolors:]
+found = False
+for y in range(75, 95):          # the list's first line
+    for x in range(370, 408):    # its right end
+        b, g, r = pixels[y * bpl + 4 * x: y * bpl + 4 * x + 3]
+        if g > 100 and r < 80 and b < 80:
+            found = True
+sys.exit(0 if found else 1)
+PY
+echo "the row 386 -> 371 is marked"
+xdotool key --window "$window" --clearmodifiers alt+q
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$app" 2>/dev/null && fail "Alt+Q did not end the program"
+wait "$app" || fail "the program ended with status $?"
+echo "Alt+Q ended the program"
