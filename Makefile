@@ -25,8 +25,8 @@ bench: deps
 	cmake --build --preset release -j $(JOBS)
 	bench/run.sh build/release
 	bench/batch_bench.sh build/release
-	bench/run_gui.sh build/release
 	bench/spectrum_bench.sh build/release
+	bench/run_gui.sh build/release
 
 # Each libFuzzer target for FUZZ_SECONDS, from the committed seeds; what it finds goes
 # to FUZZ_CORPUS, outside the tree that git tracks.

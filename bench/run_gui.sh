@@ -18,6 +18,11 @@ sleep 0.5
 echo "== the window (Xvfb, openbox)"
 "$build/bench/gui_bench" 2>/dev/null
 /usr/bin/python3 "$here/startup.py" "$build/bench/startup_bench" "${RUNS:-15}"
+library=$build/bench-spectra/library.msp
+if [[ -s $library ]]; then
+  echo "== the spectrum window (the library of bench/spectrum_bench.sh)"
+  "$build/bench/spectrum_gui_bench" "$library" 2>/dev/null
+fi
 echo "== export of the longest list (in a scratch directory of the build tree)"
 scratch=$(mktemp -d "$build/export-bench.XXXXXX")
 (cd "$scratch" && QT_QPA_PLATFORM=offscreen "$build/bench/export_bench" 2>/dev/null)
