@@ -101,6 +101,26 @@ QString TListBoxModel::RowHint(std::size_t index) const {
   return hint;
 }
 
+QString TListBoxModel::AccessibleText(std::size_t index) const {
+  const QString line = QString::fromStdString(Line(index));
+  if (rows_.empty()) {
+    return line.trimmed();
+  }
+  // A row's fields with their headings; whole masses without their ".000".
+  static const char* const kHeadings[] = {"error", "M1", "M2", "loss", "m*"};
+  const QStringList fields = line.split(QLatin1Char('\t'));
+  QStringList read;
+  for (qsizetype i = 0; i < fields.size() && i < 5; ++i) {
+    QString field = fields[i].trimmed();
+    if (i >= 1 && i <= 3 && field.size() > 4 && field.endsWith(QStringLiteral("000")) &&
+        !field[field.size() - 4].isDigit()) {
+      field.chop(4);
+    }
+    read << QStringLiteral("%1 %2").arg(QLatin1String(kHeadings[i]), field);
+  }
+  return read.join(QStringLiteral(", "));
+}
+
 void TListBoxModel::SetSpectrum(std::optional<spectrum::WholeMasses> masses) {
   masses_ = std::move(masses);
   if (Count() != 0) {
@@ -133,6 +153,9 @@ QVariant TListBoxModel::data(const QModelIndex& index, int role) const {
     // Made for the one row asked about, never for the list.
     const QString hint = RowHint(row);
     return hint.isEmpty() ? QVariant() : QVariant(hint);
+  }
+  if (role == Qt::AccessibleTextRole) {
+    return AccessibleText(row);
   }
   if (role != Qt::DisplayRole) {
     return {};

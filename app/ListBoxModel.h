@@ -38,6 +38,10 @@ class TListBoxModel : public QAbstractListModel {
   // list shows it as the row's tooltip and gives it as the row's accessible description.
   QString RowHint(std::size_t index) const;
 
+  // What a screen reader reads for line `index`: a row's fields with their headings,
+  // "error 0.002, M1 386, M2 371, loss 15, m* 356.583"; a help line's text.
+  QString AccessibleText(std::size_t index) const;
+
   // The whole-mass intensities of the open spectrum, or nothing: rows whose M1 and M2
   // both have a peak there are marked (SupportedRole), without a change to their text.
   void SetSpectrum(std::optional<spectrum::WholeMasses> masses);

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -26,7 +27,7 @@ class TSpectrumFile : public QObject {
 
   const QString& Path() const { return path_; }
   // The spectra that have arrived, in the file's order.
-  const std::vector<spectrum::Spectrum>& Spectra() const { return spectra_; }
+  const std::deque<spectrum::Spectrum>& Spectra() const { return spectra_; }
   bool Finished() const { return finished_; }
   // After Done: the messages of refused spectra ("FILE:LINE: ..."), how many were
   // refused, and the error that ended the reading ("" if none).
@@ -42,7 +43,7 @@ class TSpectrumFile : public QObject {
   void Read();  // on the reading thread
 
   QString path_;
-  std::vector<spectrum::Spectrum> spectra_;
+  std::deque<spectrum::Spectrum> spectra_;  // a deque: what the plot points at stays put
   bool finished_ = false;
   QString messages_;
   std::size_t refused_ = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <vector>
+#include <deque>
 
 #include "Spectrum.h"
 
@@ -11,7 +11,7 @@ namespace quorvel {
 // asked for: "7  Toluene" (the spectrum's number in the file, then its title).
 class TSpectrumTitles : public QAbstractListModel {
  public:
-  TSpectrumTitles(const std::vector<spectrum::Spectrum>& spectra, QObject* parent)
+  TSpectrumTitles(const std::deque<spectrum::Spectrum>& spectra, QObject* parent)
       : QAbstractListModel(parent), spectra_(spectra) {}
 
   // The spectra up to `count` have arrived.
@@ -38,7 +38,7 @@ class TSpectrumTitles : public QAbstractListModel {
   }
 
  private:
-  const std::vector<spectrum::Spectrum>& spectra_;
+  const std::deque<spectrum::Spectrum>& spectra_;
   std::size_t shown_ = 0;
 };
 

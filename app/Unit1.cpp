@@ -207,9 +207,33 @@ TForm1::TForm1(QWidget* parent)
   StatusBar->setAutoFillBackground(true);
   StatusBar->raise();
 
-  // Tab order: m*, Calculate, the list, Help, Quit, Export, M+.
-  const std::array<QWidget*, 7> tabOrder = {MSEdit,  CalcBtn,   ListBox,  HlpBtn,
-                                            QuitBtn, ExportBtn, M_ionEdit};
+  // What a screen reader gets: each field named by its caption (the caption's buddy,
+  // and the name without its colon) with its hint as description, the list, the picture
+  // and the status bar named. Nothing of it shows on screen.
+  Labels[0]->setBuddy(MSEdit);
+  Labels[7]->setBuddy(M_ionEdit);
+  MSEdit->setAccessibleName(QStringLiteral("Metastable"));
+  MSEdit->setAccessibleDescription(QStringLiteral("Input mass of Metastable ion."));
+  M_ionEdit->setAccessibleName(QStringLiteral("Molecular Ion"));
+  M_ionEdit->setAccessibleDescription(QStringLiteral("Input M+ exact or estimate."));
+  CalcBtn->setAccessibleDescription(QStringLiteral("Produce a list of possible combinations."));
+  ExportBtn->setAccessibleDescription(
+      QStringLiteral("TAB - delimited file for import in Excel: Quorvel.TAB"));
+  ListBox->setAccessibleName(QStringLiteral("Results"));
+  ListBox->setAccessibleDescription(
+      QStringLiteral("Columns: Error, M1, M2, M1 - M2, Metastable"));
+  Image1->setAccessibleName(QStringLiteral("Quorvel"));
+  StatusBar->setAccessibleName(QStringLiteral("Status"));
+  notice->setAccessibleName(notice->text());
+
+  // Tab order: m*, Calculate, the list, Help, Quit, Export, M+, and after them the four
+  // links, which Enter or Space opens.
+  const std::array<QWidget*, 11> tabOrder = {MSEdit,      CalcBtn,     ListBox,    HlpBtn,
+                                             QuitBtn,     ExportBtn,   M_ionEdit,  URLLinks[2],
+                                             URLLinks[3], URLLinks[1], URLLinks[0]};
+  for (TURLLink* link : URLLinks) {
+    link->setFocusPolicy(Qt::TabFocus);
+  }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -265,6 +289,7 @@ void TForm1::ExportBtnClick() {
                   QMessageBox::Ok);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
+  box.setAccessibleDescription(box.text());  // an alert, read with its whole message
   box.exec();
 }
 

@@ -98,6 +98,9 @@ char* TextBuffer::Room(std::size_t size) {
 }
 
 void TextBuffer::Append(std::string_view bytes) {
+  if (bytes.empty()) {
+    return;  // an empty view may hold no address at all
+  }
   std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
   Used(bytes.size());
 }

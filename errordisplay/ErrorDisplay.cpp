@@ -84,6 +84,8 @@ void ShowErrorMessage(std::string_view message) noexcept {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Quorvel"),
                   ShownText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))),
                   QMessageBox::Ok);
+  // Read by a screen reader as an alert with its whole message, not the shortened one.
+  box.setAccessibleDescription(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
   box.exec();
 }
 

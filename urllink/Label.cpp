@@ -1,6 +1,9 @@
 #include "Label.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
 #include <QMouseEvent>
 #include <QPalette>
 
@@ -61,8 +64,36 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
   event->accept();
   const bool clicked = pressed_ && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (clicked && OnClick) {
+  if (clicked) {
+    Click();
+  }
+}
+
+void TLabel::Click() {
+  if (OnClick) {
     RunHandler([this] { OnClick(this); });
+  }
+}
+
+void TLabel::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    Click();
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void TLabel::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  // A label that takes the focus (its owner's choice) shows it with the style's frame.
+  if (hasFocus()) {
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
   }
 }
 

@@ -30,12 +30,17 @@ class TLabel : public QLabel {
   // Called with the label as sender on every click; errors it raises go to the error
   // display.
   TNotifyEvent OnClick;
+  // What a click does, for the keyboard (Enter or Space while the label has the focus)
+  // and a screen reader's press.
+  void Click();
 
  protected:
   void changeEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void FitSize();

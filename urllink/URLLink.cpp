@@ -8,6 +8,7 @@
 
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "URLLinkAccessible.h"
 
 namespace quorvel {
 
@@ -16,6 +17,7 @@ TURLLink::TURLLink(QWidget* owner)
       // A new focus font has the application's default font in the window-text colour.
       FocusFont{QGuiApplication::font(), QGuiApplication::palette().color(QPalette::WindowText)},
       SavedFont(Font()) {
+  TURLLinkAccessible::Install();
   OnClick = [this](QObject* sender) { LinkClick(sender); };
 }
 
