@@ -43,6 +43,11 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* p
   SaveBtn->setObjectName(QStringLiteral("SaveBtn"));
   Status = new QLabel(QStringLiteral("Reading..."), this);
   Status->setObjectName(QStringLiteral("Status"));
+  UseMionBtn->setAccessibleDescription(QStringLiteral("Puts the spectrum's M+ into Molecular Ion"));
+  SaveBtn->setAccessibleDescription(QStringLiteral("Saves the plot as PNG or SVG"));
+  Plot->setAccessibleDescription(
+      QStringLiteral("Left and Right step through the peaks, + and - zoom, Home shows all, "
+                     "Enter on a broad peak makes it the m*"));
 
   // The chooser and its filter stand in a column of their own, shown for a file of
   // several spectra.

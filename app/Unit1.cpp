@@ -220,8 +220,7 @@ TForm1::TForm1(QWidget* parent)
   ExportBtn->setAccessibleDescription(
       QStringLiteral("TAB - delimited file for import in Excel: Quorvel.TAB"));
   ListBox->setAccessibleName(QStringLiteral("Results"));
-  ListBox->setAccessibleDescription(
-      QStringLiteral("Columns: Error, M1, M2, M1 - M2, Metastable"));
+  ListBox->setAccessibleDescription(QStringLiteral("Columns: Error, M1, M2, M1 - M2, Metastable"));
   Image1->setAccessibleName(QStringLiteral("Quorvel"));
   StatusBar->setAccessibleName(QStringLiteral("Status"));
   notice->setAccessibleName(notice->text());

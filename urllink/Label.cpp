@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QStyleOptionFocusRect>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyleOptionFocusRect>
 
 #include "ErrorDisplay.h"
 

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""Reads the running quorvel through AT-SPI with pyatspi, as a screen reader does: the
+named text fields, the four links and their action, and the worked example's best row
+after Calculate. Prints what it finds; exits 1 on the first thing that is not there.
+usage: atspi_read.py OPENED_FILE  (where the stand-in xdg-open notes what it opens)"""
+import os
+import sys
+import time
+
+import pyatspi
+
+opened = sys.argv[1]
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def find_app():
+    for _ in range(100):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name.lower().startswith("quorvel"):
+                return app
+        time.sleep(0.1)
+    fail("no application 'quorvel' on the accessibility bus")
+
+
+def walk(node, depth=0):
+    yield node
+    if depth > 12:
+        return
+    for child in node:
+        if child is not None:
+            yield from walk(child, depth + 1)
+
+
+def everything(app):
+    return [n for n in walk(app)]
+
+
+app = find_app()
+print("application:", app.name)
+nodes = everything(app)
+fields = {n.name: n for n in nodes if n.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)}
+for name in ("Metastable", "Molecular Ion"):
+    if name not in fields:
+        fail(f"no text field named {name!r}: {sorted(fields)}")
+    print(f"text field {name!r}: {fields[name].description!r}")
+
+links = [n for n in nodes if n.getRole() == pyatspi.ROLE_LINK]
+if len(links) != 4:
+    fail(f"{len(links)} links, not 4: {[l.name for l in links]}")
+for link in links:
+    action = link.queryAction()
+    print(f"link {link.name!r} -> {link.description!r}, action {action.getName(0)!r}")
+home = next(l for l in links if l.name == "Homepage Pravix")
+home.queryAction().doAction(0)
+for _ in range(50):
+    if os.path.exists(opened) and open(opened).read().strip():
+        break
+    time.sleep(0.1)
+got = open(opened).read().strip() if os.path.exists(opened) else ""
+if not got.startswith("file://") or not got.endswith("guide.html"):
+    fail(f"the home page link's action opened {got!r}")
+print("the home page link's action opened", got)
+
+calculate = next((n for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Calculate"), None)
+if calculate is None:
+    fail("no button 'Calculate'")
+calculate.queryAction().doAction(0)
+expected = "error 0.002, M1 386, M2 371, loss 15, m* 356.583"
+for _ in range(50):
+    lists = [n for n in everything(app) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Results"]
+    rows = [c.name for c in lists[0]] if lists else []
+    if rows and rows[0] == expected:
+        break
+    time.sleep(0.1)
+else:
+    fail(f"the list 'Results' reads {rows[:3]!r}")
+print("the best row reads:", rows[0], "|", lists[0][0].description)
