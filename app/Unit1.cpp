@@ -236,6 +236,9 @@ TForm1::TForm1(QWidget* parent)
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
+  // The first stop has the focus when the window opens (the links, made before the
+  // fields, would otherwise come first in the chain).
+  MSEdit->setFocus(Qt::OtherFocusReason);
 
   connect(CalcBtn, &QPushButton::clicked, this, Guarded([this](bool) { CalcBtnClick(); }));
   connect(ExportBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportBtnClick(); }));

@@ -87,6 +87,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->MSEdit->toolTip(), QString("Input mass of\nMetastable ion."));
     QCOMPARE(form_->M_ionEdit->toolTip(), QString("Input M+ exact \nor estimate."));
     QCOMPARE(form_->Image1->pixmap().size(), QSize(32, 32));
+    QCOMPARE(QApplication::focusWidget(), form_->MSEdit);  // the first tab stop
   }
 
   void calculateListsTheWorkedExample() {
