@@ -10,8 +10,10 @@ namespace quorvel::cli {
 namespace {
 
 double ToleranceOf(std::string_view text, NumberSeparators separators) {
-  const std::string range =
-      "--tolerance must be a number above 0 and at most 0.5, not '" + std::string(text) + "'";
+  // The range in the notation the value is read in: "0,5" where that is how 0.5 is written.
+  const std::string range = "--tolerance must be a number above 0 and at most 0" +
+                            std::string(1, separators.decimal) + "5, not '" + std::string(text) +
+                            "'";
   double tolerance = 0;
   try {
     tolerance = FloatFromFieldText(text, separators);

@@ -78,6 +78,27 @@ void Report(std::string_view message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void ReportAfterOutput(std::string_view message) {
+  bool written = true;
+  try {
+    FlushStandardOutput();
+  } catch (const Error&) {
+    written = false;
+  }
+  Report(message);
+  if (!written) {
+    throw Error("Stream write error");
+  }
+}
+
+std::size_t CalculationFormat::RowSize(const Calculation& calculation) const {
+  // A row's five numbers, JSON's names or CSV's prefix, and the fields added to it.
+  const std::size_t numbers = 128 + (masses_ != nullptr || losses_ ? 64 : 0);
+  return format_ == Format::kTab && batch_
+             ? numbers + calculation.mstarText.size() + calculation.mionText.size()
+             : numbers;
+}
+
 void FlushStandardOutput() {
   if (std::fflush(stdout) != 0) {
     throw Error("Stream write error");

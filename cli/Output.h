@@ -21,6 +21,12 @@ void FlushStandardOutput();
 // whatever bytes it holds.
 void Report(std::string_view message);
 
+// Report(message) after what was written to standard output so far, so that the two
+// streams tell the same story. The message is written even where standard output can no
+// longer be written (a full disk); that failure is then thrown on afterwards ("Stream
+// write error").
+void ReportAfterOutput(std::string_view message);
+
 // Bytes of output in the making. Unlike a string it does not clear the room it gains,
 // so that rows are written straight into it.
 class TextBuffer {
@@ -83,6 +89,9 @@ class CalculationFormat {
   // one stretch, from 0 to 0. `first` tells whether it is the output's first calculation.
   void AppendRows(const Calculation& calculation, bool first, std::size_t begin, std::size_t end,
                   TextBuffer& out) const;
+  // About how many bytes a row of `calculation` takes: its numbers and what a batch
+  // writes before each (the line's texts, in tab).
+  std::size_t RowSize(const Calculation& calculation) const;
 
  private:
   void AppendTab(const Calculation& calculation, std::size_t begin, std::size_t end,

@@ -1,5 +1,6 @@
 #include "Run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +23,10 @@
 namespace quorvel::cli {
 namespace {
 
-// Rows made as one piece of output: about a megabyte of text.
+// Rows made as one piece of output: about a megabyte of text, and fewer where each row
+// repeats a long text (a batch line's m* and M+ in tab).
 constexpr std::size_t kRowsPerPiece = 16384;
+constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
 
 // A calculation's texts and the masses they hold, or the message why they hold none.
 Calculation Read(const std::string& mstarText, const std::string& mionText,
@@ -64,6 +67,8 @@ void WriteRows(const CalculationFormat& format, const Calculation& calculation, 
     TextBuffer text;
   };
   const std::size_t rows = calculation.size();
+  const std::size_t perPiece =
+      std::clamp<std::size_t>(kBytesPerPiece / format.RowSize(calculation), 1, kRowsPerPiece);
   std::size_t next = 0;
   bool opened = false;
   const std::function<bool(Piece&)> fill = [&](Piece& piece) {
@@ -72,7 +77,7 @@ void WriteRows(const CalculationFormat& format, const Calculation& calculation, 
     }
     opened = true;
     piece.begin = next;
-    piece.end = next = std::min(rows, next + kRowsPerPiece);
+    piece.end = next = std::min(rows, next + perPiece);
     return true;
   };
   const std::function<void(Piece&)> make = [&](Piece& piece) {
@@ -82,7 +87,7 @@ void WriteRows(const CalculationFormat& format, const Calculation& calculation, 
   const std::function<void(Piece&)> emit = [](Piece& piece) {
     WriteStandardOutput(piece.text.View());
   };
-  RunInOrder<Piece>(rows > kRowsPerPiece ? WorkerCount() : 0, fill, make, emit);
+  RunInOrder<Piece>(rows > perPiece ? WorkerCount() : 0, fill, make, emit);
 }
 
 void Write(const std::function<void(TextBuffer&)>& make) {
@@ -126,11 +131,11 @@ int RunSingle(const Options& options, NumberSeparators separators, const Spectru
       WriteRows(format, calculation, true);
       Write([&](TextBuffer& out) { format.End(false, out); });
     }
-    FlushStandardOutput();
     if (!calculation.error.empty()) {
-      Report(calculation.error);
+      ReportAfterOutput(calculation.error);
       return 1;
     }
+    FlushStandardOutput();
   } catch (const std::exception& error) {
     Report(MessageOf(error));
     return 1;
@@ -156,10 +161,8 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
   int status = 0;
   std::size_t calculations = 0;
   const auto reportLine = [&status](const BatchLine& line, const std::string& error) {
-    // What is already written comes first, so the two streams tell the same story.
-    FlushStandardOutput();
-    Report("line " + std::to_string(line.number) + ": " + error);
     status = 1;
+    ReportAfterOutput("line " + std::to_string(line.number) + ": " + error);
   };
   try {
     Write([&](TextBuffer& out) { format.Begin(out); });
@@ -190,8 +193,13 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
         } else {
           calculation = Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion, separators);
           try {
-            result.deferred = calculation.error.empty() &&
-                              SpanOf(calculation.mstar, calculation.mion).count() > kLongSpan;
+            // A calculation of many rows, or of rows that each repeat a long text, is
+            // made a piece at a time by the emitting thread.
+            const auto count =
+                static_cast<std::size_t>(SpanOf(calculation.mstar, calculation.mion).count());
+            result.deferred =
+                calculation.error.empty() &&
+                (count > kLongSpan || count * format.RowSize(calculation) > kTextPerStretch);
           } catch (const Error&) {
             // Run reports it.
           }

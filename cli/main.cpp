@@ -110,6 +110,8 @@ int main(int argc, char** argv) {
   // Rows in the window's format use the locale's decimal separator, CSV and JSON ".".
   quorvel::SetCurrentSeparators(options.format == Format::kTab ? separators
                                                                : quorvel::NumberSeparators{});
+  // Messages name numbers in the notation they were read in, whatever the format.
+  quorvel::SetMessageSeparator(separators.decimal);
   using Command = Options::Command;
   switch (options.command) {
     case Command::kPeaks:

@@ -61,7 +61,7 @@ ExtendedFields ExtendedFieldsOf(const Candidate& c) {
 }
 
 // The shortest text that reads back as `value`, for messages: fixed-point from 10^-4 up
-// to 10^16, exponent form beyond, with the decimal separator in force.
+// to 10^16, exponent form beyond, with the decimal separator of messages.
 //   0 -> "0";  356.58 -> "356.58";  1e-300 -> "1e-300";  1e300 -> "1e+300"
 std::string ShortText(double value) {
   // Room for any double in either form: a sign, 17 digits, the separator, "e-324".
@@ -74,7 +74,7 @@ std::string ShortText(double value) {
   std::string result(text.data(), ec == std::errc() ? end : text.data());
   for (char& c : result) {
     if (c == '.') {
-      c = DecimalSeparator();
+      c = MessageSeparator();
     }
   }
   return result;

@@ -40,6 +40,11 @@ NumberSeparators ReadUserSeparators() {
   return result;
 }
 
+namespace {
+// The decimal separator of the numbers in messages; '\0' while it follows DecimalSeparator.
+char messageSeparator = '\0';
+}  // namespace
+
 NumberSeparators CurrentSeparators() {
   return current;
 }
@@ -50,6 +55,14 @@ void SetCurrentSeparators(NumberSeparators separators) {
 
 char DecimalSeparator() {
   return current.decimal;
+}
+
+void SetMessageSeparator(char separator) {
+  messageSeparator = separator;
+}
+
+char MessageSeparator() {
+  return messageSeparator != '\0' ? messageSeparator : current.decimal;
 }
 
 }  // namespace quorvel

@@ -25,4 +25,10 @@ NumberSeparators CurrentSeparators();
 void SetCurrentSeparators(NumberSeparators separators);
 char DecimalSeparator();
 
+// The decimal separator that numbers in error messages are written with: the one they
+// were read with, whatever the rows are written with (quorvel-calc's CSV and JSON write
+// "." but read the locale's notation). It follows DecimalSeparator() until it is set.
+void SetMessageSeparator(char separator);
+char MessageSeparator();
+
 }  // namespace quorvel

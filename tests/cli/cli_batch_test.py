@@ -140,6 +140,51 @@ check("json status", status, 1)
 check("json empty batch", json.loads(batch("", "--format", "json")[0]), [])
 check("json single", json.loads(run("--format", "json", "356.58", "385")[0])[0]["mion"], "385")
 
+# Messages name numbers in the notation they were read in, whatever the format: one
+# input, one message.
+OUT_OF_RANGE = ("Metastable mass {} is out of range: its whole part must lie between "
+                "-2147483648 and 2147483647")
+SPAN = "The search from m* {} to M+ 20000000 would try 20000002 parent masses; at most 10000000 are allowed"
+for locale, big, small in (("C", "3000000000.5", "0.25"), ("de_DE.UTF-8", "3000000000,5", "0,25")):
+    env = dict(ENV, LC_ALL=locale)
+    for form in ("tab", "csv", "json"):
+        check(f"out of range, {locale}, {form}", run("--format", form, big, "1", env=env)[1:],
+              (f"quorvel-calc: {OUT_OF_RANGE.format(big)}.\n", 1))
+        check(f"span, {locale}, {form}", run("--format", form, small, "20000000", env=env)[1:],
+              (f"quorvel-calc: {SPAN.format(small)}.\n", 1))
+    out, err, status = run("--format", "json", "--batch", "-", stdin=f"{big} 1\n".encode(), env=env)
+    check(f"out of range in a batch's JSON, {locale}", json.loads(out)[0]["error"],
+          OUT_OF_RANGE.format(big))
+    point = "," if locale != "C" else "."
+    out, err, status = run("--tolerance", "0.6" if locale == "C" else "0,6", "356.58", "385", env=env)
+    check(f"tolerance range in the notation read, {locale}", err.splitlines()[0],
+          f"quorvel-calc: --tolerance must be a number above 0 and at most 0{point}5, not "
+          f"'{'0.6' if locale == 'C' else '0,6'}'")
+
+# A failing line is reported whatever becomes of standard output.
+with open("/dev/full", "wb") as full:
+    done = subprocess.run([CALC, "--batch", "-"], input=b"356.58 386\nabc 1\n", stdout=full,
+                          capture_output=False, stderr=subprocess.PIPE, env=ENV)
+check("a failing line reported to a full disk", (done.stderr.decode(), done.returncode),
+      ("quorvel-calc: line 2: 'abc' is not a valid floating point value.\n"
+       "quorvel-calc: Stream write error.\n", 1))
+with open("/dev/full", "wb") as full:
+    done = subprocess.run([CALC, "-4", "10"], stdout=full, stderr=subprocess.PIPE, env=ENV)
+check("a fault reported to a full disk", (done.stderr.decode(), done.returncode),
+      ("quorvel-calc: Invalid floating point operation.\nquorvel-calc: Stream write error.\n", 1))
+
+# A long m* text that every row repeats costs its output, not its output in memory.
+with tempfile.NamedTemporaryFile("wb", delete=False) as f:
+    f.write(b"0" * 60000 + b"5.5 3000\n")
+done = subprocess.run(["/usr/bin/time", "-f", "%M", CALC, "--batch", f.name],
+                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+os.unlink(f.name)
+rows = done.stdout.count(b"\r\n")
+check("long m* text: every row written", (rows > 100, done.stdout.startswith(b"0" * 60000)),
+      (True, True))
+check("long m* text: under 40 MB of memory", int(done.stderr.decode().splitlines()[-1]) < 40 * 1024,
+      True)
+
 # --losses: one more field a row in every format; without it nothing changes.
 HINTS = ["CH3", "unusual", ""]
 out = run("--losses", "356.58", "386")[0]
