@@ -49,6 +49,18 @@ for name in ("Metastable", "Molecular Ion"):
         fail(f"no text field named {name!r}: {sorted(fields)}")
     print(f"text field {name!r}: {fields[name].description!r}")
 
+buttons = sorted(n.name for n in nodes if n.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+if buttons != ["Calculate", "Export (TAB)", "Help", "Quit"]:
+    fail(f"the buttons are {buttons}")
+print("buttons:", buttons)
+named = {(pyatspi.ROLE_IMAGE, "Quorvel"), (pyatspi.ROLE_STATUS_BAR, "Status"),
+         (pyatspi.ROLE_LIST, "Results")}
+found = {(n.getRole(), n.name) for n in nodes}
+for role, name in sorted(named):
+    if (role, name) not in found:
+        fail(f"no accessible of role {role} named {name!r}: {sorted(found, key=str)[:40]}")
+print("the picture, the status bar and the list are named")
+
 links = [n for n in nodes if n.getRole() == pyatspi.ROLE_LINK]
 if len(links) != 4:
     fail(f"{len(links)} links, not 4: {[l.name for l in links]}")
