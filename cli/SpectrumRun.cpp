@@ -64,16 +64,20 @@ void ReportMessages(spectrum::SpectrumReader& reader) {
   ReportText(reader.TakeMessages());
 }
 
-// `value` in the shortest form that reads back the same; a whole number (as most m/z
-// and intensities of a library are) by its integer digits, which is the same text.
-void AppendNumber(double value, TextBuffer& out) {
-  char* p = out.Room(32);
+// `value` in the shortest form that reads back the same, at `p` (room for 32 bytes);
+// returns its end. A whole number (as most m/z and intensities of a library are) by its
+// integer digits, which is the same text.
+char* PutNumber(double value, char* p) {
   constexpr double kExact = 9007199254740992.0;  // 2^53
   const bool exact = value > -kExact && value < kExact && !(value == 0 && std::signbit(value));
   const auto whole = exact ? static_cast<std::int64_t>(value) : 0;
-  char* end = exact && static_cast<double>(whole) == value ? std::to_chars(p, p + 32, whole).ptr
-                                                           : std::to_chars(p, p + 32, value).ptr;
-  out.Used(static_cast<std::size_t>(end - p));
+  return exact && static_cast<double>(whole) == value ? std::to_chars(p, p + 32, whole).ptr
+                                                      : std::to_chars(p, p + 32, value).ptr;
+}
+
+void AppendNumber(double value, TextBuffer& out) {
+  char* p = out.Room(32);
+  out.Used(static_cast<std::size_t>(PutNumber(value, p) - p));
 }
 
 // A title as one field: its control characters as blanks.
@@ -125,12 +129,16 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
   const std::string prefix = std::to_string(s.index) + join +
                              (tab ? FieldText(s.title) : CsvField(s.title)) + join +
                              (tab ? FieldText(formula) : CsvField(formula)) + join + mion + join;
+  const std::string_view end = tab ? "\r\n" : "\n";
   for (const spectrum::Point& point : s.points) {
-    out.Append(prefix);
-    AppendNumber(point.mz, out);
-    out.Append(std::string_view(&join, 1));
-    AppendNumber(point.intensity, out);
-    out.Append(tab ? "\r\n" : "\n");
+    // The line in one go: the prefix, two numbers of at most 32 bytes, their join, the end.
+    char* const line = out.Room(prefix.size() + 2 * 32 + 3);
+    char* p = std::copy(prefix.begin(), prefix.end(), line);
+    p = PutNumber(point.mz, p);
+    *p++ = join;
+    p = PutNumber(point.intensity, p);
+    p = std::copy(end.begin(), end.end(), p);
+    out.Used(static_cast<std::size_t>(p - line));
   }
 }
 
@@ -277,7 +285,8 @@ int RunPeaks(const Options& options) {
       ReportText(stretch.messages);
       WriteStandardOutput(stretch.text.View());
     };
-    RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
+    // The reading thread keeps a core of its own; the others finish and write.
+    RunInOrder<Stretch>(std::max<std::size_t>(1, WorkerCount() - 1), fill, make, emit);
     TextBuffer end;
     if (options.format == Format::kJson) {
       end.Append(any ? "\n]\n" : "]\n");
