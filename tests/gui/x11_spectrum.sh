@@ -34,28 +34,31 @@ window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
 plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.jdx$' | head -n 1)
 [[ -n $plot ]] || fail "no spectrum window for cholesterol.jdx appeared"
 echo "spectrum window: $(xdotool getwindowname "$plot")"
-sleep 1
-xdotool windowactivate --sync "$window" 2>/dev/null || true
-xdotool key --window "$window" --clearmodifiers alt+c
-sleep 0.5
-# The first row's mark: green pixels at the right end of the list's first line.
-xwd -silent -id "$window" >"$tmp/window.xwd" || fail "no screenshot"
-python3 - "$tmp/window.xwd" <<'PY' || fail "the supported row carries no mark"
+# The spectrum window opens after the calculator and may keep the focus a while: the
+# calculator is activated, Alt+C pressed and the mark looked for until it shows.
+marked=false
+for _ in $(seq 20); do
+  sleep 0.5
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key --window "$window" --clearmodifiers alt+c
+  sleep 0.3
+  xwd -silent -id "$window" >"$tmp/window.xwd" || continue
+  if python3 - "$tmp/window.xwd" <<'PY'; then marked=true; break; fi
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 header = struct.unpack(">25I", data[:100])
-size, width, height, bpl = header[0], header[4], header[5], header[12]
-ncolors = header[19]
+size, bpl, ncolors = header[0], header[12], header[19]
 pixels = data[size + 12 * ncolors:]
-found = False
-for y in range(75, 95):          # the list's first line
-    for x in range(370, 408):    # its right end
-        b, g, r = pixels[y * bpl + 4 * x: y * bpl + 4 * x + 3]
-        if g > 100 and r < 80 and b < 80:
-            found = True
+# Green pixels at the right end of the list's first line: the mark.
+found = any(g > 100 and r < 80 and b < 80
+            for y in range(75, 95) for x in range(370, 408)
+            for b, g, r in [pixels[y * bpl + 4 * x: y * bpl + 4 * x + 3]])
 sys.exit(0 if found else 1)
 PY
+done
+$marked || fail "the supported row carries no mark"
 echo "the row 386 -> 371 is marked"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" --clearmodifiers alt+q
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
 kill -0 "$app" 2>/dev/null && fail "Alt+Q did not end the program"
