@@ -497,6 +497,9 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
   }
   const char* p = text.data();
   const char* const end = p + text.size();
+  double x = pending_[0];
+  double y = pending_[1];
+  std::size_t count = pendingCount_;
   while (true) {
     while (p != end && IsSeparator(*p)) {
       ++p;
@@ -518,17 +521,27 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
                     "' is not a number"};
       return false;
     }
-    pending_[pendingCount_++] = value;
-    if (pendingCount_ == group_) {
-      pendingCount_ = 0;
+    // The point's numbers stay in locals: stored and loaded again as a pair they would
+    // wait for the stores to land.
+    if (count == 0) {
+      x = value;
+    } else if (count == 1) {
+      y = value;
+    }
+    if (++count == group_) {
+      count = 0;
       if (spectrum.points.size() == kMaxPoints) {
         problem =
             Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
         return false;
       }
-      spectrum.points.push_back(Point{pending_[0] * xFactor_, pending_[1] * yFactor_});
+      spectrum.points.push_back(Point{x * xFactor_, y * yFactor_});
     }
   }
+  // A point may go on on the next line.
+  pending_[0] = x;
+  pending_[1] = y;
+  pendingCount_ = count;
   return true;
 }
 
