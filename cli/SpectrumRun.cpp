@@ -132,7 +132,7 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
   const std::string_view end = tab ? "\r\n" : "\n";
   for (const spectrum::Point& point : s.points) {
     // The line in one go: the prefix, two numbers of at most 32 bytes, their join, the end.
-    char* const line = out.Room(prefix.size() + 2 * 32 + 3);
+    char* const line = out.Room(prefix.size() + std::size_t{2 * 32 + 3});
     char* p = std::copy(prefix.begin(), prefix.end(), line);
     p = PutNumber(point.mz, p);
     *p++ = join;
