@@ -8,14 +8,14 @@
 namespace quorvel {
 
 // What a nominal neutral loss M1 - M2 may be, from published electron-ionisation (EI)
-// sources. Each identity keeps the sources it was read in, as the ids of the guide's
-// source list ("S1 S3"). Masses are nominal (whole) masses in u.
+// sources. Each identity keeps the sources it was read in, by their numbers in the
+// guide's source list. Masses are nominal (whole) masses in u.
 struct LossIdentity {
   std::int64_t loss;
   std::string_view formula;  // ASCII, as quorvel-calc writes it: "CH3", "CH3 + H2O"
   std::string_view shown;    // as the window shows it, radicals marked: "CH3•"
   std::string_view name;     // "methyl radical"
-  std::string_view sources;  // "S1 S3 S4"
+  std::string_view sources;  // "1 3 4": S1, S3 and S4 of the guide
 };
 
 // Every identity of the table, ascending by loss; the identities of one loss stand in

@@ -80,7 +80,7 @@ TEST(NeutralLosses, GuideListsEverySourceOfTheTable) {
     EXPECT_FALSE(identity.sources.empty()) << identity.formula;
     std::istringstream ids{std::string(identity.sources)};
     for (std::string id; ids >> id;) {
-      cited.insert(id);
+      cited.insert("S" + id);
     }
     EXPECT_LT(LossField(identity.loss).size(), 64U);
   }
