@@ -15,11 +15,11 @@
 
 namespace quorvel {
 
-TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* parent)
+TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* parent)
     : QWidget(parent, Qt::Window), file_(std::move(file)) {
   setObjectName(QStringLiteral("SpectrumWindow"));
   resize(640, 420);
-  Plot = new TSpectrumPlot(this);
+  Plot = new TPeakPlot(this);
   Plot->setObjectName(QStringLiteral("Plot"));
   Plot->setAccessibleName(QStringLiteral("Spectrum plot"));
   Filter = new QLineEdit(this);
@@ -31,7 +31,7 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* p
   Chooser->setAccessibleName(QStringLiteral("Spectra"));
   Chooser->setUniformItemSizes(true);
   Chooser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  titles_ = new TSpectrumTitles(file_->Spectra(), this);
+  titles_ = new TTitleList(file_->Spectra(), this);
   filtered_ = new QSortFilterProxyModel(this);
   filtered_->setSourceModel(titles_);
   filtered_->setFilterCaseSensitivity(Qt::CaseInsensitive);
@@ -70,9 +70,9 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* p
   side_->hide();
   setWindowTitle(QFileInfo(file_->Path()).fileName());
 
-  connect(file_.get(), &TSpectrumFile::Arrived, this,
+  connect(file_.get(), &TLoadedSpectra::Arrived, this,
           Guarded([this](std::size_t first, std::size_t count) { Arrived(first, count); }));
-  connect(file_.get(), &TSpectrumFile::Done, this, Guarded([this] { Done(); }));
+  connect(file_.get(), &TLoadedSpectra::Done, this, Guarded([this] { Done(); }));
   connect(Filter, &QLineEdit::textChanged, this,
           Guarded([this](const QString& text) { filtered_->setFilterFixedString(text); }));
   connect(Chooser->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -87,7 +87,7 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* p
             }
           }));
   connect(SaveBtn, &QPushButton::clicked, this, Guarded([this](bool) { SaveBtnClick(); }));
-  connect(Plot, &TSpectrumPlot::CandidateChosen, this,
+  connect(Plot, &TPeakPlot::CandidateChosen, this,
           Guarded([this](double apex) { Q_EMIT MstarChosen(apex); }));
   // Keys for what the mouse does: the filter, the list, the plot.
   auto* findKey = new QShortcut(QKeySequence::Find, this);

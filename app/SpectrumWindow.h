@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "LoadedSpectra.h"
+#include "PeakPlot.h"
 #include "Peaks.h"
-#include "SpectrumFile.h"
-#include "SpectrumPlot.h"
-#include "SpectrumTitles.h"
+#include "TitleList.h"
 
 namespace quorvel {
 
@@ -23,16 +23,16 @@ class TSpectrumWindow : public QWidget {
 
  public:
   // Takes over `file`, which may still be reading.
-  explicit TSpectrumWindow(std::unique_ptr<TSpectrumFile> file, QWidget* parent = nullptr);
+  explicit TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* parent = nullptr);
 
-  TSpectrumPlot* Plot;
+  TPeakPlot* Plot;
   QLineEdit* Filter;
   QListView* Chooser;
   QPushButton* UseMionBtn;
   QPushButton* SaveBtn;
   QLabel* Status;
 
-  const TSpectrumFile& File() const { return *file_; }
+  const TLoadedSpectra& File() const { return *file_; }
   // The spectrum shown, or null before the first has arrived.
   const spectrum::Spectrum* Current() const;
   // Its whole-mass intensities, for the result list's marks.
@@ -55,9 +55,9 @@ class TSpectrumWindow : public QWidget {
   void Done();
   void SaveBtnClick();
 
-  std::unique_ptr<TSpectrumFile> file_;
+  std::unique_ptr<TLoadedSpectra> file_;
   QWidget* side_;
-  TSpectrumTitles* titles_;
+  TTitleList* titles_;
   QSortFilterProxyModel* filtered_;
   std::size_t current_ = 0;
   bool shown_ = false;

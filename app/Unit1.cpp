@@ -311,10 +311,10 @@ void TForm1::OpenSpectrum(const QString& path) {
   delete SpectrumWindow;
   SpectrumWindow = nullptr;
   ListBox->SetSpectrum(std::nullopt);
-  auto* window = new TSpectrumWindow(std::make_unique<TSpectrumFile>(path), this);
+  auto* window = new TSpectrumWindow(std::make_unique<TLoadedSpectra>(path), this);
   SpectrumWindow = window;
   connect(window, &TSpectrumWindow::SpectrumChanged, this, Guarded([this] { SpectrumShown(); }));
-  connect(&window->File(), &TSpectrumFile::Done, this, Guarded([this] { SpectrumDone(); }));
+  connect(&window->File(), &TLoadedSpectra::Done, this, Guarded([this] { SpectrumDone(); }));
   connect(window, &TSpectrumWindow::MionChosen, this,
           Guarded([this](double mion) { M_ionEdit->SetAsFloat(mion); }));
   connect(window, &TSpectrumWindow::MstarChosen, this,
@@ -363,7 +363,7 @@ void TForm1::SpectrumDone() {
   if (SpectrumWindow == nullptr) {
     return;
   }
-  const TSpectrumFile& file = SpectrumWindow->File();
+  const TLoadedSpectra& file = SpectrumWindow->File();
   if (!file.Spectra().empty()) {
     if (file.Refused() != 0) {
       SpectrumWindow->Status->setToolTip(file.Messages().trimmed());

@@ -9,9 +9,9 @@ namespace quorvel {
 
 // The titles of a file's spectra for the chooser, made from the spectra when a row is
 // asked for: "7  Toluene" (the spectrum's number in the file, then its title).
-class TSpectrumTitles : public QAbstractListModel {
+class TTitleList : public QAbstractListModel {
  public:
-  TSpectrumTitles(const std::deque<spectrum::Spectrum>& spectra, QObject* parent)
+  TTitleList(const std::deque<spectrum::Spectrum>& spectra, QObject* parent)
       : QAbstractListModel(parent), spectra_(spectra) {}
 
   // The spectra up to `count` have arrived.

@@ -18,11 +18,11 @@ namespace quorvel {
 //   intensity, a click on a broad peak hands its apex on (CandidateChosen).
 //   Keys: Left and Right move between peaks, + and - zoom about the current one, Home
 //   shows the whole range, Enter on a broad peak hands its apex on.
-class TSpectrumPlot : public QWidget {
+class TPeakPlot : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TSpectrumPlot(QWidget* parent = nullptr);
+  explicit TPeakPlot(QWidget* parent = nullptr);
 
   // Shows `spectrum` over its whole range; null shows nothing. The spectrum must outlive
   // its showing.

@@ -1,4 +1,4 @@
-#include "SpectrumFile.h"
+#include "LoadedSpectra.h"
 
 #include <QFile>
 #include <cerrno>
@@ -18,15 +18,15 @@ constexpr std::size_t kStretch = 4096;
 
 }  // namespace
 
-TSpectrumFile::TSpectrumFile(const QString& path, QObject* parent)
+TLoadedSpectra::TLoadedSpectra(const QString& path, QObject* parent)
     : QObject(parent), path_(path), reader_([this] { Read(); }) {}
 
-TSpectrumFile::~TSpectrumFile() {
+TLoadedSpectra::~TLoadedSpectra() {
   stopping_ = true;
   reader_.join();
 }
 
-void TSpectrumFile::Read() {
+void TLoadedSpectra::Read() {
   // Everything the thread makes reaches the window through queued calls, in order, on
   // the window's thread; nothing here touches what the window reads.
   const auto deliver = [this](auto&& work) {

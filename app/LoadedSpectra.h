@@ -15,15 +15,15 @@ namespace quorvel {
 // The spectra of one file, read on a thread of their own so that a library of hundreds of
 // thousands opens without holding the window up: they arrive a stretch at a time
 // (Arrived), the first as soon as it is read, and Done says how the reading ended.
-class TSpectrumFile : public QObject {
+class TLoadedSpectra : public QObject {
   Q_OBJECT
 
  public:
   // Starts reading `path`.
-  explicit TSpectrumFile(const QString& path, QObject* parent = nullptr);
-  ~TSpectrumFile() override;
-  TSpectrumFile(const TSpectrumFile&) = delete;
-  TSpectrumFile& operator=(const TSpectrumFile&) = delete;
+  explicit TLoadedSpectra(const QString& path, QObject* parent = nullptr);
+  ~TLoadedSpectra() override;
+  TLoadedSpectra(const TLoadedSpectra&) = delete;
+  TLoadedSpectra& operator=(const TLoadedSpectra&) = delete;
 
   const QString& Path() const { return path_; }
   // The spectra that have arrived, in the file's order.

@@ -1,4 +1,4 @@
-#include "SpectrumPlot.h"
+#include "PeakPlot.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -35,7 +35,7 @@ QString MzText(double mz) {
 
 }  // namespace
 
-TSpectrumPlot::TSpectrumPlot(QWidget* parent) : QWidget(parent) {
+TPeakPlot::TPeakPlot(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
   setMinimumSize(320, 200);
@@ -43,7 +43,7 @@ TSpectrumPlot::TSpectrumPlot(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
 }
 
-void TSpectrumPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
+void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   spectrum_ = spectrum;
   marks_.clear();
   candidates_.clear();
@@ -69,17 +69,17 @@ void TSpectrumPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   ShowWholeRange();
 }
 
-void TSpectrumPlot::SetMarker(std::optional<double> mstar) {
+void TPeakPlot::SetMarker(std::optional<double> mstar) {
   marker_ = mstar;
   update();
 }
 
-void TSpectrumPlot::SetHighlight(std::optional<std::pair<double, double>> masses) {
+void TPeakPlot::SetHighlight(std::optional<std::pair<double, double>> masses) {
   highlight_ = masses;
   update();
 }
 
-void TSpectrumPlot::SetRange(double low, double high) {
+void TPeakPlot::SetRange(double low, double high) {
   if (!(high - low >= kNarrowestRange)) {
     const double middle = (low + high) / 2;
     low = middle - kNarrowestRange / 2;
@@ -90,7 +90,7 @@ void TSpectrumPlot::SetRange(double low, double high) {
   update();
 }
 
-void TSpectrumPlot::ShowWholeRange() {
+void TPeakPlot::ShowWholeRange() {
   if (spectrum_ == nullptr || spectrum_->points.empty()) {
     SetRange(0, 100);
     return;
@@ -101,27 +101,27 @@ void TSpectrumPlot::ShowWholeRange() {
   SetRange(std::max(0.0, first - pad), last + pad);
 }
 
-std::optional<double> TSpectrumPlot::CurrentPeak() const {
+std::optional<double> TPeakPlot::CurrentPeak() const {
   if (current_ < 0 || current_ >= static_cast<int>(marks_.size())) {
     return std::nullopt;
   }
   return marks_[static_cast<std::size_t>(current_)].mz;
 }
 
-QRectF TSpectrumPlot::PlotArea(QSize size) const {
+QRectF TPeakPlot::PlotArea(QSize size) const {
   return QRectF(kLeftMargin, kTopMargin, size.width() - kLeftMargin - kRightMargin,
                 size.height() - kTopMargin - kBottomMargin);
 }
 
-double TSpectrumPlot::XOf(double mz, const QRectF& area) const {
+double TPeakPlot::XOf(double mz, const QRectF& area) const {
   return area.left() + (mz - low_) / (high_ - low_) * area.width();
 }
 
-double TSpectrumPlot::MzOf(double x, const QRectF& area) const {
+double TPeakPlot::MzOf(double x, const QRectF& area) const {
   return low_ + (x - area.left()) / area.width() * (high_ - low_);
 }
 
-void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
+void TPeakPlot::Render(QPainter& painter, QSize size) const {
   const QRectF area = PlotArea(size);
   painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Base));
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -287,23 +287,23 @@ void TSpectrumPlot::Render(QPainter& painter, QSize size) const {
   painter.restore();
 }
 
-QPoint TSpectrumPlot::PlaceOf(double mz) const {
+QPoint TPeakPlot::PlaceOf(double mz) const {
   const QRectF area = PlotArea(size());
   return QPoint(static_cast<int>(std::lround(XOf(mz, area))), static_cast<int>(area.bottom()) - 10);
 }
 
-void TSpectrumPlot::paintEvent(QPaintEvent* /*event*/) {
+void TPeakPlot::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   Render(painter, size());
 }
 
-void TSpectrumPlot::Zoom(double factor, double about) {
+void TPeakPlot::Zoom(double factor, double about) {
   const double low = about - (about - low_) * factor;
   const double high = about + (high_ - about) * factor;
   SetRange(low, high);
 }
 
-int TSpectrumPlot::MarkAt(QPointF point) const {
+int TPeakPlot::MarkAt(QPointF point) const {
   const QRectF area = PlotArea(size());
   int best = -1;
   double bestDistance = 5;  // pixels
@@ -317,7 +317,7 @@ int TSpectrumPlot::MarkAt(QPointF point) const {
   return best;
 }
 
-const spectrum::Peak* TSpectrumPlot::CandidateAt(double mz) const {
+const spectrum::Peak* TPeakPlot::CandidateAt(double mz) const {
   for (const auto& peak : candidates_) {
     if (std::fabs(peak.apex - mz) <= std::max(peak.width / 2, (high_ - low_) / 200)) {
       return &peak;
@@ -326,14 +326,14 @@ const spectrum::Peak* TSpectrumPlot::CandidateAt(double mz) const {
   return nullptr;
 }
 
-void TSpectrumPlot::wheelEvent(QWheelEvent* event) {
+void TPeakPlot::wheelEvent(QWheelEvent* event) {
   const QRectF area = PlotArea(size());
   const double steps = event->angleDelta().y() / 120.0;
   Zoom(std::pow(0.8, steps), MzOf(event->position().x(), area));
   event->accept();
 }
 
-void TSpectrumPlot::mousePressEvent(QMouseEvent* event) {
+void TPeakPlot::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragFrom_ = event->position().x();
     dragTo_ = *dragFrom_;
@@ -341,7 +341,7 @@ void TSpectrumPlot::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
 }
 
-void TSpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
+void TPeakPlot::mouseMoveEvent(QMouseEvent* event) {
   if (dragFrom_) {
     dragTo_ = event->position().x();
     update();
@@ -349,7 +349,7 @@ void TSpectrumPlot::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
-void TSpectrumPlot::mouseReleaseEvent(QMouseEvent* event) {
+void TPeakPlot::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && dragFrom_) {
     const QRectF area = PlotArea(size());
     const double from = *dragFrom_;
@@ -366,12 +366,12 @@ void TSpectrumPlot::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
-void TSpectrumPlot::mouseDoubleClickEvent(QMouseEvent* event) {
+void TPeakPlot::mouseDoubleClickEvent(QMouseEvent* event) {
   ShowWholeRange();
   event->accept();
 }
 
-void TSpectrumPlot::keyPressEvent(QKeyEvent* event) {
+void TPeakPlot::keyPressEvent(QKeyEvent* event) {
   const int count = static_cast<int>(marks_.size());
   const QRectF area = PlotArea(size());
   const double middle = CurrentPeak().value_or((low_ + high_) / 2);
@@ -437,7 +437,7 @@ void TSpectrumPlot::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
-bool TSpectrumPlot::event(QEvent* event) {
+bool TPeakPlot::event(QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     auto* help = static_cast<QHelpEvent*>(event);
     const int at = MarkAt(help->pos());
