@@ -31,7 +31,6 @@ bool LineReader::Fill() {
   errno = 0;
   const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
   end_ += read;
-  bytesRead_ += read;
   if (read == 0) {
     if (std::ferror(file_) != 0) {
       const int code = errno;

@@ -38,9 +38,6 @@ class LineReader {
   // reason") when the stream cannot be read (a directory among them).
   bool Next(Line& line);
 
-  // Bytes read from the stream so far.
-  std::size_t BytesRead() const noexcept { return bytesRead_; }
-
  private:
   // Reads more input after the unread bytes; false at the end of the input.
   bool Fill();
@@ -54,7 +51,6 @@ class LineReader {
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   std::size_t number_ = 0;
-  std::size_t bytesRead_ = 0;
   bool atEnd_ = false;
   bool skipLineFeed_ = false;  // the last line ended in a CR that a LF may follow
 };

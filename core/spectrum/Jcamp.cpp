@@ -200,16 +200,12 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
     const std::string_view start = Trimmed(text);
     const bool record = start.size() >= 2 && start[0] == '#' && start[1] == '#';
     if (record && table_ != Table::kNone) {
-      // The table ends at the next record.
+      // The table ends at the next record, which is read again after it.
       lines_.GiveBack();
-      const bool refused = skipping_;
-      table_ = Table::kNone;
-      skipping_ = false;
-      if (refused) {
-        continue;
+      if (EndTable(spectrum, problem)) {
+        return true;
       }
-      CloseTable(spectrum, problem);
-      return true;
+      continue;
     }
     if (record) {
       const std::size_t equals = start.find('=');
@@ -218,12 +214,10 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       const std::string_view value =
           equals == std::string_view::npos ? std::string_view() : Trimmed(start.substr(equals + 1));
       lastLabel_ = label;
-      if (Record(label, value, line.number, spectrum, problem, saidContinuous)) {
-        if (!problem.message.empty() && !problem.warning) {
-          table_ = Table::kPairs;  // skipped to its end
-          skipping_ = true;
-          return true;
-        }
+      if (Record(label, value, line.number, spectrum, problem, saidContinuous) &&
+          !problem.message.empty() && !problem.warning) {
+        skipping_ = true;  // the refused table, to its end
+        return true;
       }
       continue;
     }
@@ -243,15 +237,10 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       std::string_view numbers = start;
       double value = 0;
       if (TakeNumber(numbers, value)) {
-        if (OpenTable("(XY..XY)", line.number, spectrum, problem, saidContinuous)) {
-          if (!problem.message.empty()) {
-            skipping_ = true;
-            return true;
-          }
-          if (!TableLine(text, line.number, spectrum, problem)) {
-            skipping_ = true;
-            return true;
-          }
+        OpenTable("(XY..XY)", line.number, spectrum, problem, saidContinuous);
+        if (!problem.message.empty() || !TableLine(text, line.number, spectrum, problem)) {
+          skipping_ = true;
+          return true;
         }
         continue;
       }
@@ -261,16 +250,18 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       blocks_.back().title += Utf8OrLatin1(start);
     }
   }
-  if (table_ != Table::kNone) {
-    const bool refused = skipping_;
-    table_ = Table::kNone;
-    skipping_ = false;
-    if (!refused) {
-      CloseTable(spectrum, problem);
-      return true;
-    }
+  return table_ != Table::kNone && EndTable(spectrum, problem);
+}
+
+bool JcampReader::EndTable(Spectrum& spectrum, Problem& problem) {
+  const bool refused = skipping_;
+  table_ = Table::kNone;
+  skipping_ = false;
+  if (refused) {
+    return false;  // its refusal was handed out when it was met
   }
-  return false;
+  CloseTable(spectrum, problem);
+  return true;
 }
 
 bool JcampReader::Record(const std::string& label, std::string_view value, std::size_t line,
@@ -339,8 +330,8 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
     block.page = "scan " + std::string(value);
   } else if (label == "PEAKTABLE" || label == "XYPOINTS" || label == "XYDATA" ||
              label == "DATATABLE") {
-    const bool open = OpenTable(value, line, spectrum, problem, saidContinuous);
-    if (open && problem.message.empty()) {
+    OpenTable(value, line, spectrum, problem, saidContinuous);
+    if (problem.message.empty()) {
       saidContinuous =
           saidContinuous || label == "XYPOINTS" || (label == "XYDATA" && table_ == Table::kAsdf);
       const std::string form = NormalValue(value);
@@ -349,12 +340,12 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
         saidContinuous = true;
       }
     }
-    return open;
+    return true;
   }
   return false;
 }
 
-bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
+void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
                             Problem& problem, bool& saidContinuous) {
   Block& block = Top();
   // The spectrum is made anew but keeps the room of its points: a file of many pages
@@ -437,23 +428,22 @@ bool JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
     problem = Problem{line, "a data table of the form '" + Shown(form) +
                                 "' is not read; (XY..XY), (XYW..XYW), (XYM..XYM) and "
                                 "(X++(Y..Y)) are"};
-    return true;
+    return;
   }
   const std::string type = NormalValue(block.dataType);
   if (type.find("SPECTRUM") != std::string::npos && type.find("MASS") == std::string::npos) {
     problem = Problem{
         line, "the data type is " + std::string(Trimmed(block.dataType)) + ", not a mass spectrum"};
-    return true;
+    return;
   }
   if (!IsMassToCharge(xUnits)) {
     problem = Problem{line, "the x axis is in " + std::string(Trimmed(xUnits)) + ", not m/z"};
-    return true;
+    return;
   }
   if (table_ == Table::kAsdf && (!firstX_ || !lastX_)) {
     problem = Problem{line, "an (X++(Y..Y)) table needs ##FIRSTX= and ##LASTX="};
-    return true;
+    return;
   }
-  return true;
 }
 
 bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& spectrum,
@@ -509,13 +499,7 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
     }
     const char* const first = p;
     double value = 0;
-    bool read = TakeWholeNumber(p, end, value);
-    if (!read) {
-      std::string_view rest(p, static_cast<std::size_t>(end - p));
-      read = TakeNumber(rest, value);
-      p = end - rest.size();
-    }
-    if (!read || (p != end && !IsSeparator(*p) && *p != '+' && *p != '-')) {
+    if (!TakeNumberAt(p, end, value) || (p != end && !IsSeparator(*p) && *p != '+' && *p != '-')) {
       problem = Problem{
           line, "'" + Shown(std::string_view(first, static_cast<std::size_t>(end - first))) +
                     "' is not a number"};

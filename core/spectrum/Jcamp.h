@@ -70,12 +70,17 @@ class JcampReader : public FormatReader {
   // spectrum is then set up in `spectrum` (or refused in `problem`).
   bool Record(const std::string& label, std::string_view value, std::size_t line,
               Spectrum& spectrum, Problem& problem, bool& saidContinuous);
-  bool OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem,
+  // Sets up the spectrum of a data table of `form` from the header records, or refuses it
+  // in `problem` (its lines are then skipped).
+  void OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem,
                  bool& saidContinuous);
   // Reads one line of the open table; false with `problem` set where it is refused.
   bool TableLine(std::string_view text, std::size_t line, Spectrum& spectrum, Problem& problem);
   // Ends the open table; false with `problem` set where its spectrum is refused.
   bool CloseTable(Spectrum& spectrum, Problem& problem);
+  // Ends the open table at a record or the end of the file: true where its spectrum (or
+  // its refusal) is to be handed out, false for a table refused before.
+  bool EndTable(Spectrum& spectrum, Problem& problem);
   Block& Top();
 
   Lines& lines_;

@@ -11,7 +11,6 @@ bool Lines::ReadOne(Line& line) {
   if (!ahead_.empty()) {
     last_ = std::move(ahead_.front());
     ahead_.pop_front();
-    aheadText_.pop_front();
     line = Line{last_.text, last_.number, last_.tooLong};
     return true;
   }
@@ -39,16 +38,19 @@ void Lines::GiveBack() {
   givenBack_ = true;
 }
 
-const std::deque<std::string>& Lines::LookAhead(std::size_t count) {
+std::vector<std::string_view> Lines::LookAhead(std::size_t count) {
   Line line;
   while (ahead_.size() < count && reader_.Next(line)) {
     ahead_.push_back(Held{std::string(line.text), line.number, line.tooLong});
-    aheadText_.push_back(ahead_.back().text);
     if (line.text.find('\0') != std::string_view::npos) {
       sawBinary_ = true;
     }
   }
-  return aheadText_;
+  std::vector<std::string_view> texts;
+  for (const Held& held : ahead_) {
+    texts.emplace_back(held.text);
+  }
+  return texts;
 }
 
 }  // namespace quorvel::spectrum

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LineReader.h"
 
@@ -22,8 +23,9 @@ class Lines {
   bool Next(Line& line);
   // The line last read is read again by the next call of Next.
   void GiveBack();
-  // Up to `count` of the lines still to read, without reading them, as copies.
-  const std::deque<std::string>& LookAhead(std::size_t count);
+  // Up to `count` of the lines still to read, without reading them: views of copies
+  // that stay until those lines are read.
+  std::vector<std::string_view> LookAhead(std::size_t count);
   // Whether any of the lines looked ahead held a NUL byte.
   bool SawBinary() const { return sawBinary_; }
 
@@ -36,7 +38,6 @@ class Lines {
   bool ReadOne(Line& line);
 
   LineReader reader_;
-  std::deque<std::string> aheadText_;
   std::deque<Held> ahead_;
   Held last_;      // a copy of the line last read, once given back
   Line lastLine_;  // the line last read

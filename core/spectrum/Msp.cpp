@@ -107,15 +107,10 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
     }
     double value = 0;
     const char* p = text.data() + at;
-    if (TakeWholeNumber(p, text.data() + text.size(), value)) {
-      at = static_cast<std::size_t>(p - text.data());
-    } else {
-      std::string_view rest = text.substr(at);
-      if (!TakeNumber(rest, value)) {
-        return false;
-      }
-      at = text.size() - rest.size();
+    if (!TakeNumberAt(p, text.data() + text.size(), value)) {
+      return false;
     }
+    at = static_cast<std::size_t>(p - text.data());
     if (at < text.size() && !IsPeakSeparator(text[at]) && text[at] != '"') {
       return false;
     }

@@ -35,17 +35,12 @@ SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
 
 SpectrumReader::~SpectrumReader() = default;
 
-FileFormat SpectrumReader::Format() {
-  Tell();
-  return format_;
-}
-
 void SpectrumReader::Tell() {
   if (told_) {
     return;
   }
   told_ = true;
-  const auto& ahead = lines_.LookAhead(kLinesToTell);
+  const std::vector<std::string_view> ahead = lines_.LookAhead(kLinesToTell);
   if (lines_.SawBinary()) {
     messages_ += name_ + ": not a spectrum file: it holds binary data\n";
     return;
@@ -63,49 +58,35 @@ void SpectrumReader::Tell() {
     start.remove_prefix(3);
   }
   if (start.substr(0, 2) == "##") {
-    format_ = FileFormat::kJcamp;
-  } else {
-    for (const std::string& line : ahead) {
-      const std::string key = LowerKey(line);
-      if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
-          key == "pk$num_peak") {
-        format_ = FileFormat::kMsp;
-        break;
-      }
-    }
+    reader_ = std::make_unique<JcampReader>(lines_);
+    return;
   }
-  if (format_ == FileFormat::kUnknown) {
-    // Two columns of numbers, after a header line at most.
-    std::size_t numeric = 0;
-    std::size_t other = 0;
-    for (std::size_t i = first; i < ahead.size(); ++i) {
-      std::string_view rest = Trimmed(ahead[i]);
-      double value = 0;
-      if (rest.empty() || rest[0] == '#') {
-        continue;
-      }
-      (TakeNumber(rest, value) ? numeric : other) += 1;
-    }
-    if (numeric > 0 && other <= 1) {
-      format_ = FileFormat::kPeakList;
-    }
-  }
-  switch (format_) {
-    case FileFormat::kJcamp:
-      reader_ = std::make_unique<JcampReader>(lines_);
-      break;
-    case FileFormat::kMsp:
+  for (const std::string_view line : ahead) {
+    const std::string key = LowerKey(line);
+    if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
+        key == "pk$num_peak") {
       reader_ = std::make_unique<MspReader>(lines_);
-      break;
-    case FileFormat::kPeakList:
-      reader_ = std::make_unique<PeakListReader>(lines_);
-      break;
-    case FileFormat::kUnknown:
-      messages_ += name_ + ":" + std::to_string(ahead.empty() ? 1 : first + 1) +
-                   ": not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num "
-                   "Peaks:), a MassBank record or two columns of numbers\n";
-      break;
+      return;
+    }
   }
+  // Two columns of numbers, after a header line at most.
+  std::size_t numeric = 0;
+  std::size_t other = 0;
+  for (std::size_t i = first; i < ahead.size(); ++i) {
+    std::string_view rest = Trimmed(ahead[i]);
+    double value = 0;
+    if (rest.empty() || rest[0] == '#') {
+      continue;
+    }
+    (TakeNumber(rest, value) ? numeric : other) += 1;
+  }
+  if (numeric > 0 && other <= 1) {
+    reader_ = std::make_unique<PeakListReader>(lines_);
+    return;
+  }
+  messages_ += name_ + ":" + std::to_string(first + 1) +
+               ": not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num "
+               "Peaks:), a MassBank record or two columns of numbers\n";
 }
 
 bool SpectrumReader::Next(Spectrum& spectrum) {

@@ -11,9 +11,6 @@
 
 namespace quorvel::spectrum {
 
-// The formats a spectrum file may be in, told from its first lines.
-enum class FileFormat { kUnknown, kJcamp, kMsp, kPeakList };
-
 // Reads the spectra of a file one at a time, in bounded memory: a JCAMP-DX file, an MSP
 // library or a MassBank record, or a plain peak list, told from the content. A spectrum
 // that cannot be read is refused with a message "NAME:LINE: what is wrong" and the
@@ -41,7 +38,6 @@ class SpectrumReader {
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();
   std::size_t Refused() const { return refused_; }
-  FileFormat Format();
 
  private:
   void Tell();
@@ -49,7 +45,6 @@ class SpectrumReader {
   std::string name_;
   Lines lines_;
   std::unique_ptr<FormatReader> reader_;
-  FileFormat format_ = FileFormat::kUnknown;
   bool told_ = false;
   std::size_t count_ = 0;  // spectra met, refused ones too
   std::size_t refused_ = 0;

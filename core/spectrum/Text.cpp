@@ -1,7 +1,6 @@
 #include "Text.h"
 
 #include <charconv>
-#include <cstdint>
 
 namespace quorvel::spectrum {
 namespace {
@@ -77,19 +76,10 @@ std::string Utf8OrLatin1(std::string_view bytes) {
 }
 
 bool TakeNumber(std::string_view& text, double& value) {
-  // Whole numbers of up to 15 digits, the most of any peak list, are read here; they are
-  // exact in a double.
   {
-    std::size_t i = 0;
-    std::uint64_t whole = 0;
-    while (i < text.size() && i < 15 && static_cast<unsigned char>(text[i] - '0') < 10) {
-      whole = whole * 10 + static_cast<unsigned char>(text[i] - '0');
-      ++i;
-    }
-    if (i > 0 && (i == text.size() || (static_cast<unsigned char>(text[i] - '0') >= 10 &&
-                                       text[i] != '.' && text[i] != 'e' && text[i] != 'E'))) {
-      value = static_cast<double>(whole);
-      text.remove_prefix(i);
+    const char* p = text.data();
+    if (TakeWholeNumber(p, text.data() + text.size(), value)) {
+      text.remove_prefix(static_cast<std::size_t>(p - text.data()));
       return true;
     }
   }

@@ -41,6 +41,20 @@ inline bool TakeWholeNumber(const char*& p, const char* end, double& value) {
   return true;
 }
 
+// TakeNumber on the text from `p` to `end`, its quick way inline; on success `p` is
+// moved past the number.
+inline bool TakeNumberAt(const char*& p, const char* end, double& value) {
+  if (TakeWholeNumber(p, end, value)) {
+    return true;
+  }
+  std::string_view rest(p, static_cast<std::size_t>(end - p));
+  if (!TakeNumber(rest, value)) {
+    return false;
+  }
+  p = end - rest.size();
+  return true;
+}
+
 // `text` without blanks, TABs and CRs at both ends.
 std::string_view Trimmed(std::string_view text);
 
