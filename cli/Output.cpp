@@ -37,13 +37,13 @@ void AppendJsonString(std::string_view text, TextBuffer& out) {
   out.Append("\"");
 }
 
-}  // namespace
-
 std::string ShortestText(double value) {
   std::array<char, 32> text{};
   const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
   return std::string(text.data(), end);
 }
+
+}  // namespace
 
 std::string OneDecimal(double value, char separator) {
   std::array<char, 64> text{};
@@ -209,29 +209,30 @@ void CalculationFormat::AppendCsv(const Calculation& calculation, std::size_t be
   AppendLines(calculation, begin, end, prefix, RowShape(false, {",", ",", ",", ","}), false, out);
 }
 
-char* CalculationFormat::PutLossField(const Calculation& calculation, std::size_t index,
-                                      std::string_view join, std::string_view close, char* p) {
-  const Candidate row = calculation.rows->CandidateAt(index);
-  const std::string_view field =
-      LossField(static_cast<std::int64_t>(row.m1) - static_cast<std::int64_t>(row.m2));
-  p = std::copy(join.begin(), join.end(), p);
-  p = std::copy(field.begin(), field.end(), p);
-  return std::copy(close.begin(), close.end(), p);
-}
-
-char* CalculationFormat::PutIntensityFields(const Calculation& calculation, std::size_t index,
-                                            char* p) const {
-  const Candidate row = calculation.rows->CandidateAt(index);
+char* CalculationFormat::PutExtraFields(const Candidate& row, char* p) const {
   const bool json = format_ == Format::kJson;
-  const char separator = format_ == Format::kTab ? DecimalSeparator() : '.';
-  constexpr std::string_view kNames[] = {", \"m1_intensity\": ", ", \"m2_intensity\": "};
-  const double masses[] = {row.m1, row.m2};
-  for (std::size_t i = 0; i < 2; ++i) {
-    const std::string_view join = json ? kNames[i] : format_ == Format::kCsv ? "," : "\t";
-    p = std::copy(join.begin(), join.end(), p);
-    const auto percent = masses_->Percent(static_cast<std::int64_t>(masses[i]));
-    const std::string field = percent ? OneDecimal(*percent, separator) : json ? "null" : "";
+  const std::string_view join = format_ == Format::kCsv ? "," : "\t";
+  if (masses_ != nullptr) {
+    const char separator = format_ == Format::kTab ? DecimalSeparator() : '.';
+    constexpr std::string_view kNames[] = {", \"m1_intensity\": ", ", \"m2_intensity\": "};
+    const double masses[] = {row.m1, row.m2};
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::string_view lead = json ? kNames[i] : join;
+      p = std::copy(lead.begin(), lead.end(), p);
+      const auto percent = masses_->Percent(static_cast<std::int64_t>(masses[i]));
+      const std::string field = percent ? OneDecimal(*percent, separator) : json ? "null" : "";
+      p = std::copy(field.begin(), field.end(), p);
+    }
+  }
+  if (losses_) {
+    const std::string_view lead = json ? ", \"loss_hint\": \"" : join;
+    const std::string_view field =
+        LossField(static_cast<std::int64_t>(row.m1) - static_cast<std::int64_t>(row.m2));
+    p = std::copy(lead.begin(), lead.end(), p);
     p = std::copy(field.begin(), field.end(), p);
+    if (json) {
+      *p++ = '"';
+    }
   }
   return p;
 }
@@ -240,16 +241,12 @@ void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t 
                                     std::size_t end, std::string_view prefix, const RowShape& shape,
                                     bool crlf, TextBuffer& out) const {
   RowMaker rows(*calculation.rows, shape);
-  const std::string_view join = format_ == Format::kCsv ? "," : "\t";
   for (std::size_t i = begin; i < end; ++i) {
     char* line = out.Room(prefix.size() + kCandidateRowCapacity + 2 + kExtraFieldsCapacity);
     char* p = std::copy(prefix.begin(), prefix.end(), line);
     p += rows.Put(i, p);
-    if (masses_ != nullptr) {
-      p = PutIntensityFields(calculation, i, p);
-    }
-    if (losses_) {
-      p = PutLossField(calculation, i, join, {}, p);
+    if (masses_ != nullptr || losses_) {
+      p = PutExtraFields(calculation.rows->CandidateAt(i), p);
     }
     if (crlf) {
       *p++ = '\r';
@@ -283,11 +280,8 @@ void CalculationFormat::AppendJson(const Calculation& calculation, bool first, s
       std::memcpy(p, kOpen.data(), kOpen.size());
       p += kOpen.size();
       p += rows.Put(i, p);
-      if (masses_ != nullptr) {
-        p = PutIntensityFields(calculation, i, p);
-      }
-      if (losses_) {
-        p = PutLossField(calculation, i, ", \"loss_hint\": \"", "\"", p);
+      if (masses_ != nullptr || losses_) {
+        p = PutExtraFields(calculation.rows->CandidateAt(i), p);
       }
       *p++ = '}';
       out.Used(static_cast<std::size_t>(p - object));

@@ -104,11 +104,9 @@ class CalculationFormat {
   void AppendLines(const Calculation& calculation, std::size_t begin, std::size_t end,
                    std::string_view prefix, const RowShape& shape, bool crlf,
                    TextBuffer& out) const;
-  // The loss field of row `index`, led by `join`, at `p`; returns the end.
-  static char* PutLossField(const Calculation& calculation, std::size_t index,
-                            std::string_view join, std::string_view close, char* p);
-  // The intensity fields of row `index` at `p`; returns the end.
-  char* PutIntensityFields(const Calculation& calculation, std::size_t index, char* p) const;
+  // The intensity fields, then the loss field, of `row` where they are asked for, at
+  // `p`; returns the end.
+  char* PutExtraFields(const Candidate& row, char* p) const;
   // Room for the intensity and loss fields of a row, with what stands around them.
   static constexpr std::size_t kExtraFieldsCapacity = 256;
 
@@ -126,9 +124,5 @@ std::string JsonString(std::string_view text);
 // `value` with one decimal and `separator` for its point: 45.25 -> "45.3" (ties away
 // from zero are not promised: the binary value decides).
 std::string OneDecimal(double value, char separator);
-
-// `value` in the shortest form that reads back as the same double: 386 -> "386",
-// 0.1 -> "0.1".
-std::string ShortestText(double value);
 
 }  // namespace quorvel::cli

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,12 +27,13 @@ namespace {
 constexpr std::size_t kRowsPerPiece = 16384;
 constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
 
-// A calculation's texts and the masses they hold, or the message why they hold none.
+// A calculation's texts and the masses they hold, or the message why they hold none. An
+// empty M+ text takes `defaultMion` (the spectrum's M+ with --spectrum).
 Calculation Read(const std::string& mstarText, const std::string& mionText,
-                 NumberSeparators separators) {
+                 NumberSeparators separators, const std::string& defaultMion = {}) {
   Calculation calculation;
   calculation.mstarText = CleanedFieldText(mstarText, separators);
-  calculation.mionText = CleanedFieldText(mionText, separators);
+  calculation.mionText = CleanedFieldText(mionText.empty() ? defaultMion : mionText, separators);
   try {
     calculation.mstar = FloatFromCleanedText(calculation.mstarText, separators);
     calculation.mion = FloatFromCleanedText(calculation.mionText, separators);
@@ -120,8 +120,7 @@ int RunSingle(const Options& options, NumberSeparators separators, const Spectru
   try {
     const CalculationFormat format(options.format, false, options.losses, spectrum.masses);
     CandidateTable table;
-    Calculation calculation =
-        Read(options.mstar, options.mion.empty() ? spectrum.mion : options.mion, separators);
+    Calculation calculation = Read(options.mstar, options.mion, separators, spectrum.mion);
     Run(calculation, options.tolerance, table);
     // The window's format has no frame around the rows: a calculation that could not
     // run writes nothing.
@@ -191,7 +190,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
         } else if (stretch.text.size() >= kTextPerStretch) {
           result.deferred = true;
         } else {
-          calculation = Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion, separators);
+          calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
           try {
             // A calculation of many rows, or of rows that each repeat a long text, is
             // made a piece at a time by the emitting thread.
@@ -228,8 +227,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
         WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
         written = result.end;
         if (result.deferred) {
-          Calculation calculation =
-              Read(line.mstar, line.mion.empty() ? spectrum.mion : line.mion, separators);
+          Calculation calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
           Run(calculation, options.tolerance, stretch.table);
           WriteRows(format, calculation, stretch.firstIndex + i == 0);
           result.error = calculation.error;
@@ -254,7 +252,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
 }
 
 int RunSpectrumRows(const Options& options, NumberSeparators separators) {
-  std::optional<spectrum::Spectrum> chosen;
+  spectrum::Spectrum chosen;
   bool refusals = false;
   try {
     chosen = LoadChosenSpectrum(options, refusals);
@@ -262,10 +260,10 @@ int RunSpectrumRows(const Options& options, NumberSeparators separators) {
     Report(MessageOf(error));
     return 1;
   }
-  const spectrum::WholeMasses masses(*chosen);
-  const SpectrumRows rows{&masses, chosen->mion ? std::to_string(*chosen->mion) : ""};
+  const spectrum::WholeMasses masses(chosen);
+  const SpectrumRows rows{&masses, chosen.mion ? std::to_string(*chosen.mion) : ""};
   if (!options.batch && options.mion.empty() && rows.mion.empty()) {
-    Report("spectrum " + std::to_string(chosen->index) + " of " + options.spectrumFile +
+    Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
            " gives no M+: give MION");
     return 1;
   }

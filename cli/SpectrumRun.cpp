@@ -46,16 +46,12 @@ class File {
   std::FILE* file_;
 };
 
-// Writes messages, a line each, to standard error.
+// Writes messages, a line each, to standard error after what was written before.
 void ReportText(const std::string& messages) {
-  if (messages.empty()) {
-    return;
-  }
-  FlushStandardOutput();  // what was written before comes first
   std::string_view rest = messages;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
-    Report(rest.substr(0, end));
+    ReportAfterOutput(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
   }
 }
@@ -214,7 +210,7 @@ class Records {
 
 }  // namespace
 
-std::optional<Spectrum> LoadChosenSpectrum(const Options& options, bool& refusals) {
+Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
   const File file(options.spectrumFile);
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   Spectrum spectrum;
@@ -234,7 +230,7 @@ std::optional<Spectrum> LoadChosenSpectrum(const Options& options, bool& refusal
     throw Error(options.spectrumFile + " holds no spectrum " + std::to_string(options.index) +
                 " that could be read");
   }
-  return chosen;
+  return std::move(*chosen);
 }
 
 int RunPeaks(const Options& options) {
@@ -303,9 +299,9 @@ int RunPeaks(const Options& options) {
 int RunTransitions(const Options& options) {
   try {
     bool refusals = false;
-    const auto chosen = LoadChosenSpectrum(options, refusals);
-    const spectrum::WholeMasses masses(*chosen);
-    const auto candidates = spectrum::MetastableCandidates(*chosen);
+    const Spectrum chosen = LoadChosenSpectrum(options, refusals);
+    const spectrum::WholeMasses masses(chosen);
+    const auto candidates = spectrum::MetastableCandidates(chosen);
     std::vector<std::pair<std::int64_t, double>> peaks;
     for (const auto& entry : masses.All()) {
       if (entry.second > options.minIntensity && entry.first > 0) {
@@ -322,7 +318,7 @@ int RunTransitions(const Options& options) {
         const Candidate pair{0, static_cast<double>(m1), static_cast<double>(m2)};
         const long double mstar = ApparentMassOf(pair);
         std::string broad;
-        if (chosen->continuous) {
+        if (chosen.continuous) {
           const bool at = spectrum::BroadPeakAt(candidates, static_cast<double>(mstar));
           broad = json ? (at ? "true" : "false") : (at ? "yes" : "no");
         } else if (json) {
@@ -346,19 +342,19 @@ int RunTransitions(const Options& options) {
 int RunCandidates(const Options& options) {
   try {
     bool refusals = false;
-    const auto chosen = LoadChosenSpectrum(options, refusals);
+    const Spectrum chosen = LoadChosenSpectrum(options, refusals);
     Records records(options.format, {"apex", "width", "height"});
-    if (!chosen->continuous) {
+    if (!chosen.continuous) {
       records.End();
-      Report("spectrum " + std::to_string(chosen->index) + " of " + options.spectrumFile +
+      Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
              " is a list of peaks: metastable peaks show only in continuous (profile) data");
       return 1;
     }
     double base = 0;
-    for (const auto& point : chosen->points) {
+    for (const auto& point : chosen.points) {
       base = std::max(base, point.intensity);
     }
-    for (const spectrum::Peak& peak : spectrum::MetastableCandidates(*chosen)) {
+    for (const spectrum::Peak& peak : spectrum::MetastableCandidates(chosen)) {
       records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
                    Percent(peak.height / base * 100, options.format)});
     }

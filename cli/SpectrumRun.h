@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "Options.h"
 #include "Spectrum.h"
 
@@ -35,7 +33,8 @@ int RunTransitions(const Options& options);
 int RunCandidates(const Options& options);
 
 // The spectrum --index chooses from --spectrum's file, the file's messages reported on
-// standard error; nothing (after a message) where it cannot be had.
-std::optional<spectrum::Spectrum> LoadChosenSpectrum(const Options& options, bool& refusals);
+// standard error and `refusals` set where it refused any; throws Error where that
+// spectrum cannot be had.
+spectrum::Spectrum LoadChosenSpectrum(const Options& options, bool& refusals);
 
 }  // namespace quorvel::cli
