@@ -47,6 +47,17 @@ void TLoadedSpectra::Read() {
     } closer{file};
     spectrum::SpectrumReader reader(file, path_.toStdString());
     std::vector<spectrum::Spectrum> stretch;
+    // Hands the spectra read so far to the window, which adds them to its own.
+    const auto hand = [&](std::vector<spectrum::Spectrum>& spectra) {
+      deliver([this, batch = std::move(spectra)]() mutable {
+        const std::size_t at = spectra_.size();
+        for (auto& s : batch) {
+          spectra_.push_back(std::move(s));
+        }
+        Q_EMIT Arrived(at, batch.size());
+      });
+      spectra = {};
+    };
     spectrum::Spectrum spectrum;
     bool first = true;
     while (!stopping_ && reader.Next(spectrum)) {
@@ -55,24 +66,11 @@ void TLoadedSpectra::Read() {
       spectrum = spectrum::Spectrum{};
       if (first || stretch.size() == kStretch) {
         first = false;
-        deliver([this, batch = std::move(stretch)]() mutable {
-          const std::size_t at = spectra_.size();
-          for (auto& s : batch) {
-            spectra_.push_back(std::move(s));
-          }
-          Q_EMIT Arrived(at, batch.size());
-        });
-        stretch = {};
+        hand(stretch);
       }
     }
     if (!stretch.empty()) {
-      deliver([this, batch = std::move(stretch)]() mutable {
-        const std::size_t at = spectra_.size();
-        for (auto& s : batch) {
-          spectra_.push_back(std::move(s));
-        }
-        Q_EMIT Arrived(at, batch.size());
-      });
+      hand(stretch);
     }
     messages = reader.TakeMessages();
     refused = reader.Refused();
