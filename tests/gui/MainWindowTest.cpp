@@ -10,11 +10,13 @@
 #include "HelpText.h"
 #include "MessageBoxCatcher.h"
 #include "RegionalSettings.h"
+#include "Typing.h"
 #include "Unit1.h"
 #include "UrlOpener.h"
 
 using quorvel::TForm1;
 using quorvel::testing::MessageBoxCatcher;
+using quorvel::testing::Retype;
 using quorvel::testing::UrlOpener;
 
 namespace {
@@ -39,14 +41,6 @@ QStringList HelpText() {
     lines << QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
   }
   return lines;
-}
-
-// Replaces a field's text by typing, as a user would.
-void Retype(QWidget* field, const QString& text) {
-  field->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
 }
 
 // Replaces a field's text by pasting, which the field takes unfiltered.

@@ -8,23 +8,18 @@
 
 #include "MessageBoxCatcher.h"
 #include "RegionalSettings.h"
+#include "Typing.h"
 #include "Unit1.h"
 
 using quorvel::TForm1;
 using quorvel::TListBoxModel;
 using quorvel::testing::MessageBoxCatcher;
+using quorvel::testing::Retype;
 
 namespace {
 
 QString Data(const char* name) {
   return QStringLiteral(QUORVEL_SOURCE_DIR "/tests/data/spectra/") + QString::fromLatin1(name);
-}
-
-void Retype(QWidget* field, const QString& text) {
-  field->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
 }
 
 }  // namespace

@@ -4,13 +4,9 @@
 set -u
 quorvel=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$tmp"' EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>/dev/null &
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-[[ -s $tmp/display ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$tmp/display")" LC_ALL=C
-unset QT_QPA_PLATFORM
+. "$here/x_server.sh"
+start_x 1024x768x24
+export LC_ALL=C
 mkdir "$tmp/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
 chmod +x "$tmp/bin/xdg-open"

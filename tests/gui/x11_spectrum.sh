@@ -7,24 +7,10 @@
 set -u
 quorvel=$1
 spectrum=$2
-tmp=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; [[ -s $tmp/quorvel.log ]] && cat "$tmp/quorvel.log"; exit 1; }
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [[ -s $tmp/display ]] && break; sleep 0.05; done
-[[ -s $tmp/display ]] || fail "Xvfb did not start: $(cat "$tmp/xvfb.log")"
-export DISPLAY=":$(cat "$tmp/display")"
-unset QT_QPA_PLATFORM
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/x_server.sh"
+start_x 1280x800x24
 export LC_ALL=C
-openbox >/dev/null 2>&1 &
-pids+=($!)
 cp "$spectrum" "$tmp/cholesterol.jdx"
 "$quorvel" "$tmp/cholesterol.jdx" >"$tmp/quorvel.log" 2>&1 &
 app=$!
