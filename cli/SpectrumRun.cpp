@@ -62,9 +62,16 @@ void ReportMessages(spectrum::SpectrumReader& reader) {
 
 // `value` in the shortest form that reads back the same, at `p` (room for 32 bytes);
 // returns its end. A whole number (as most m/z and intensities of a library are) by its
-// integer digits, which is the same text.
+// integer digits, which is the same text; up to 2^32 by 32-bit ones, the quicker way.
 char* PutNumber(double value, char* p) {
   constexpr double kExact = 9007199254740992.0;  // 2^53
+  constexpr double kWord = 4294967296.0;         // 2^32
+  if (value >= 0 && value < kWord && !(value == 0 && std::signbit(value))) {
+    const auto whole = static_cast<std::uint32_t>(value);
+    if (static_cast<double>(whole) == value) {
+      return std::to_chars(p, p + 32, whole).ptr;
+    }
+  }
   const bool exact = value > -kExact && value < kExact && !(value == 0 && std::signbit(value));
   const auto whole = exact ? static_cast<std::int64_t>(value) : 0;
   return exact && static_cast<double>(whole) == value ? std::to_chars(p, p + 32, whole).ptr
@@ -126,16 +133,26 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
                              (tab ? FieldText(s.title) : CsvField(s.title)) + join +
                              (tab ? FieldText(formula) : CsvField(formula)) + join + mion + join;
   const std::string_view end = tab ? "\r\n" : "\n";
+  // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
+  // written over), which the compiler makes a few moves.
+  constexpr std::size_t kBlockCopy = 32;
+  const std::size_t blocks = (prefix.size() + kBlockCopy - 1) / kBlockCopy;
+  std::string padded = prefix;
+  padded.resize(blocks * kBlockCopy);
+  const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
+  char* const start = out.Room(s.points.size() * longest);
+  char* p = start;
   for (const spectrum::Point& point : s.points) {
-    // The line in one go: the prefix, two numbers of at most 32 bytes, their join, the end.
-    char* const line = out.Room(prefix.size() + std::size_t{2 * 32 + 3});
-    char* p = std::copy(prefix.begin(), prefix.end(), line);
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::memcpy(p + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
+    }
+    p += prefix.size();
     p = PutNumber(point.mz, p);
     *p++ = join;
     p = PutNumber(point.intensity, p);
     p = std::copy(end.begin(), end.end(), p);
-    out.Used(static_cast<std::size_t>(p - line));
   }
+  out.Used(static_cast<std::size_t>(p - start));
 }
 
 // FormatFixed3's text of `value`, padded to the rows' ten characters in tab.

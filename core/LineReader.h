@@ -38,6 +38,19 @@ class LineReader {
   // reason") when the stream cannot be read (a directory among them).
   bool Next(Line& line);
 
+  // The bytes read from the stream but not yet handed out as lines, for a caller that
+  // reads a run of plain lines from them itself and then says with Took how far it
+  // came. Empty where the next line's start is not settled (after a lone CR).
+  std::string_view Unread() const noexcept {
+    return skipLineFeed_ ? std::string_view()
+                         : std::string_view(buffer_.data() + begin_, end_ - begin_);
+  }
+  // The first `bytes` of Unread() were read as `lines` whole lines, ends included.
+  void Took(std::size_t bytes, std::size_t lines) noexcept {
+    begin_ += bytes;
+    number_ += lines;
+  }
+
  private:
   // Reads more input after the unread bytes; false at the end of the input.
   bool Fill();

@@ -357,7 +357,10 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
   spectrum.line = line;
   spectrum.title = block.title;
   if (!block.page.empty()) {
-    spectrum.title += (spectrum.title.empty() ? "" : ", ") + Utf8OrLatin1(block.page);
+    if (!spectrum.title.empty()) {
+      spectrum.title += ", ";
+    }
+    spectrum.title += Utf8OrLatin1(block.page);
   }
   if (!Trimmed(block.formula).empty()) {
     spectrum.formula = NormalFormula(Utf8OrLatin1(Trimmed(block.formula)));

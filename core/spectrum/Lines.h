@@ -28,6 +28,15 @@ class Lines {
   std::vector<std::string_view> LookAhead(std::size_t count);
   // Whether any of the lines looked ahead held a NUL byte.
   bool SawBinary() const { return sawBinary_; }
+  // LineReader's Unread and Took, for the lines after those looked ahead or given back
+  // (Unread is empty while any of those is still to read).
+  std::string_view Unread() const noexcept {
+    return ahead_.empty() && !givenBack_ ? reader_.Unread() : std::string_view();
+  }
+  void Took(std::size_t bytes, std::size_t lines) noexcept {
+    reader_.Took(bytes, lines);
+    lastLine_ = Line{};
+  }
 
  private:
   struct Held {

@@ -1,5 +1,6 @@
 #include "Msp.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -87,6 +88,99 @@ bool FieldNumber(std::string_view field, bool commaIsDecimal, double& value, boo
   }
   std::string_view rest = text;
   return TakeNumber(rest, value) && rest.empty();
+}
+
+// What the plain peak lines at the start of a file's unread bytes came to.
+struct PlainRun {
+  std::size_t bytes = 0;
+  std::size_t lines = 0;
+};
+
+// IsPeakSeparator as a table, without the CR that ends a line.
+constexpr auto kPlainSeparators = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view(" \t,;:()[]{}")) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
+  return table;
+}();
+
+// Reads the peak lines at the start of `bytes` into `points` as the line by line path
+// would, in one loop over the bytes: lines that start with a digit and hold numbers and
+// separators only, `group` (2 or 3) numbers to a point. Stops before the first line that
+// is not such a line, is not wholly in `bytes`, or would bring the points beyond
+// kMaxPoints: the line by line path reads that one.
+PlainRun TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatch& batch,
+                            std::vector<Point>& points) {
+  // Points are gathered in `batch` and added to `points` a batch at a time, at a line's
+  // start; a line that holds more than the room left is left to the line by line path.
+  constexpr std::size_t kBatch = std::tuple_size_v<PlainBatch>;
+  std::size_t held = 0;
+  PlainRun run;
+  const auto taken = [&] {
+    points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+    return run;
+  };
+  const char* const end = bytes.data() + bytes.size();
+  const char* line = bytes.data();
+  const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
+  for (;;) {
+    if (line == end || static_cast<unsigned char>(*line - '0') >= 10) {
+      return taken();
+    }
+    if (held > kBatch / 2) {
+      points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+      held = 0;
+    }
+    std::size_t added = held;
+    const char* p = line;
+    // A number and the separators after it; false where it is not followed by more
+    // (`last`: or by the line's end).
+    const auto number = [&](double& value, bool last) {
+      if (!TakeNumberAt(p, end, value)) {
+        return false;
+      }
+      while (p != end && separator(*p)) {
+        ++p;
+      }
+      return p != end && *p != '"' && (last || (*p != '\n' && *p != '\r'));
+    };
+    for (;;) {
+      // One point: m/z, intensity and, in MassBank's lines, the relative intensity, read
+      // into its place in the batch.
+      if (added == kBatch) {
+        return taken();
+      }
+      Point& point = batch[added];
+      double relative = 0;
+      if (!number(point.mz, false) || !number(point.intensity, group == 2) ||
+          (group == 3 && !number(relative, true))) {
+        return taken();
+      }
+      ++added;
+      if (*p == '\n' || *p == '\r') {
+        break;
+      }
+    }
+    if (static_cast<std::size_t>(p - line) > LineReader::kLongestLine ||
+        points.size() + added > kMaxPoints) {
+      return taken();
+    }
+    // The line's end: LF, CR LF, or a CR that is not followed by a LF.
+    if (*p == '\r') {
+      if (p + 1 == end) {
+        return taken();
+      }
+      if (p[1] == '\n') {
+        ++p;
+      }
+    }
+    ++p;
+    held = added;
+    run.bytes = static_cast<std::size_t>(p - bytes.data());
+    ++run.lines;
+    line = p;
+  }
 }
 
 }  // namespace
@@ -222,7 +316,11 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
         problem = Problem{line.number,
                           "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
         refused = true;
+        continue;
       }
+      // The plain peak lines that follow, the quick way.
+      const PlainRun run = TakePlainPeakLines(lines_.Unread(), group, *batch_, spectrum.points);
+      lines_.Took(run.bytes, run.lines);
       continue;
     }
     std::string_view value;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,9 @@ namespace quorvel::spectrum {
 //   "Name: x"              -> false
 bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers);
 
+// Points gathered from plain peak lines before they join a spectrum's.
+using PlainBatch = std::array<Point, 512>;
+
 // Reads the NIST MSP text format and its variants, and MassBank records. A record is a
 // run of "Key: value" lines (any order and case; "Name", "Formula", "MW" and "Num Peaks"
 // are used) and of peak lines (pairs of m/z and intensity, as many a line as it holds).
@@ -29,13 +34,14 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers);
 // match is a warning, not a refusal.
 class MspReader : public FormatReader {
  public:
-  explicit MspReader(Lines& lines) : lines_(lines) {}
+  explicit MspReader(Lines& lines) : lines_(lines), batch_(std::make_unique<PlainBatch>()) {}
 
   bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
 
  private:
   Lines& lines_;
   std::vector<double> numbers_;
+  std::unique_ptr<PlainBatch> batch_;  // room for the points of plain peak lines
 };
 
 // Reads a plain peak list: two columns of m/z and intensity (more columns are left

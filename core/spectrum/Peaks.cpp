@@ -11,15 +11,6 @@ constexpr double kProfileSpacing = 0.3;
 // How far a point may lie from a whole mass and still count for it.
 constexpr double kWholeMassReach = 0.4;
 
-// Whether most steps between points are shorter than kProfileSpacing.
-bool MostlyClose(const std::vector<Point>& points) {
-  std::size_t close = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    close += points[i].mz - points[i - 1].mz < kProfileSpacing ? 1 : 0;
-  }
-  return 2 * close > points.size() - 1;
-}
-
 // Where between points a and b the intensity crosses `level`, by linear interpolation.
 double Crossing(const Point& a, const Point& b, double level) {
   if (a.intensity == b.intensity) {
@@ -28,25 +19,51 @@ double Crossing(const Point& a, const Point& b, double level) {
   return a.mz + (level - a.intensity) * (b.mz - a.mz) / (b.intensity - a.intensity);
 }
 
+// Points of one m/z are made one, the largest, in place; returns how many are kept and
+// counts in `close` the steps between them shorter than kProfileSpacing. With `check`,
+// stops early and returns 0 at a point below the one before it, which needs sorting.
+std::size_t MergeSorted(std::vector<Point>& points, std::size_t& close, bool check) {
+  close = 0;
+  if (points.empty()) {
+    return 0;
+  }
+  // The point being merged is held in `last` and stored once the next m/z comes.
+  std::size_t kept = 0;
+  Point last = points[0];
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const Point point = points[i];
+    if (point.mz == last.mz) {
+      last.intensity = std::max(last.intensity, point.intensity);
+      continue;
+    }
+    const double step = point.mz - last.mz;
+    if (check && step < 0) {
+      return 0;
+    }
+    close += step < kProfileSpacing ? 1 : 0;
+    points[kept++] = last;
+    last = point;
+  }
+  points[kept++] = last;
+  return kept;
+}
+
 }  // namespace
 
 void Finish(Spectrum& spectrum, bool saidContinuous) {
   auto& points = spectrum.points;
-  if (!std::is_sorted(points.begin(), points.end(),
-                      [](const Point& a, const Point& b) { return a.mz < b.mz; })) {
+  std::size_t close = 0;
+  std::size_t kept = MergeSorted(points, close, true);
+  if (kept == 0 && !points.empty()) {
+    // What was merged before the first step down is merged again after sorting, to the
+    // same largest intensity.
     std::stable_sort(points.begin(), points.end(),
                      [](const Point& a, const Point& b) { return a.mz < b.mz; });
-  }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (kept != 0 && points[kept - 1].mz == points[i].mz) {
-      points[kept - 1].intensity = std::max(points[kept - 1].intensity, points[i].intensity);
-    } else {
-      points[kept++] = points[i];
-    }
+    kept = MergeSorted(points, close, false);
   }
   points.resize(kept);
-  spectrum.continuous = saidContinuous || (points.size() >= 8 && MostlyClose(points));
+  // Most steps between the points shorter than kProfileSpacing: profile data.
+  spectrum.continuous = saidContinuous || (kept >= 8 && 2 * close > kept - 1);
   spectrum.peaks.clear();
   if (spectrum.continuous) {
     spectrum.peaks = FindPeaks(points);

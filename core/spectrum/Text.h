@@ -1,6 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,10 +44,47 @@ inline bool TakeWholeNumber(const char*& p, const char* end, double& value) {
   return true;
 }
 
-// TakeNumber on the text from `p` to `end`, its quick way inline; on success `p` is
+// A whole number of one to seven digits at `p`, read from the eight bytes there at once
+// (false, taking nothing, where fewer than eight are left, for a longer number, or one
+// followed by a point or an exponent: TakeNumberAt reads those).
+inline bool TakeShortWholeNumber(const char*& p, const char* end, double& value) {
+  if (end - p < 8) {
+    return false;
+  }
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    bytes = __builtin_bswap64(bytes);
+  }
+  // A byte is a digit where its high half is 3 and its low half at most 9. A carry of
+  // the sum goes only into bytes after a byte that is no digit, which are not looked at.
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  const std::uint64_t highThree = (bytes & kHigh) ^ 0x3030303030303030;
+  const std::uint64_t lowAbove9 = ((bytes + 0x0606060606060606) & kHigh) ^ 0x3030303030303030;
+  const std::uint64_t notDigit = highThree | lowAbove9;
+  if (notDigit == 0) {
+    return false;  // eight digits or more
+  }
+  const int digits = std::countr_zero(notDigit) / 8;
+  const char next = p[digits];
+  if (digits == 0 || next == '.' || next == 'e' || next == 'E') {
+    return false;
+  }
+  // The digits moved to the high bytes, zeros before them; then pairs, fours and eights
+  // of digits are joined by multiplication.
+  std::uint64_t v = (bytes << (8 * (8 - digits))) & 0x0F0F0F0F0F0F0F0F;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  value = static_cast<double>(static_cast<std::uint32_t>(v));
+  p += digits;
+  return true;
+}
+
+// TakeNumber on the text from `p` to `end`, its quick ways inline; on success `p` is
 // moved past the number.
 inline bool TakeNumberAt(const char*& p, const char* end, double& value) {
-  if (TakeWholeNumber(p, end, value)) {
+  if (TakeShortWholeNumber(p, end, value) || TakeWholeNumber(p, end, value)) {
     return true;
   }
   std::string_view rest(p, static_cast<std::size_t>(end - p));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "Msp.h"
 #include "Peaks.h"
 #include "SpectrumReader.h"
+#include "Text.h"
 
 namespace quorvel::spectrum {
 namespace {
@@ -236,6 +239,87 @@ TEST(Peaks, WholeMassesSkipHalfMassesAndZeros) {
   EXPECT_FALSE(masses.Percent(10).has_value());
 }
 
+// Finish sorts the points by m/z and keeps one point an m/z, the most intense, whether
+// the repeats come before or after a step down; close points make profile data.
+TEST(Peaks, FinishSortsAndMergesRepeatedMasses) {
+  struct Case {
+    std::vector<Point> points;
+    std::string finished;
+    bool continuous;
+  };
+  const Case cases[] = {
+      {{}, "", false},
+      {{{41, 5}}, "41/5", false},
+      {{{41, 5}, {41, 9}, {41, 2}, {43, 1}}, "41/9 43/1", false},
+      {{{43, 1}, {41, 5}, {43, 7}, {41, 2}}, "41/5 43/7", false},
+      {{{41, 5}, {41, 9}, {39, 1}, {41, 3}}, "39/1 41/9", false},
+      {{{50, 1}, {50.1, 2}, {50.2, 3}, {50.3, 4}, {50.4, 3}, {50.5, 2}, {50.6, 1}, {50.7, 0}},
+       "50/1 50.1/2 50.2/3 50.3/4 50.4/3 50.5/2 50.6/1 50.7/0",
+       true},
+      {{{50, 1}, {51, 2}, {52, 3}, {53, 4}, {54, 3}, {55, 2}, {56, 1}, {57, 0}},
+       "50/1 51/2 52/3 53/4 54/3 55/2 56/1 57/0",
+       false},
+  };
+  for (const Case& c : cases) {
+    Spectrum spectrum;
+    spectrum.points = c.points;
+    Finish(spectrum, false);
+    std::string finished;
+    for (const Point& point : spectrum.points) {
+      if (!finished.empty()) {
+        finished += ' ';
+      }
+      finished += Number(point.mz) + "/" + Number(point.intensity);
+    }
+    EXPECT_EQ(finished, c.finished);
+    EXPECT_EQ(spectrum.continuous, c.continuous) << c.finished;
+  }
+}
+
+// The number readers' quick ways (eight bytes at once, whole numbers of up to 15 digits)
+// give what the slow one gives, and leave the same text.
+TEST(Text, NumbersReadTheSameEveryWay) {
+  struct Case {
+    const char* text;
+    double value;  // NaN: no number
+    std::size_t length;
+  };
+  const double none = std::nan("");
+  const Case cases[] = {
+      {"7", 7, 1},
+      {"41 999   ", 41, 2},
+      {"1234567,8", 1234567, 7},
+      {"12345678 9", 12345678, 8},
+      {"123456789012345678 ", 123456789012345678.0, 18},
+      {"0000041\t", 41, 7},
+      {"41.25    ", 41.25, 5},
+      {"41e2     ", 4100, 4},
+      {"41E-1    ", 4.1, 5},
+      {"-41      ", -41, 3},
+      {"+41      ", 41, 3},
+      {".5       ", 0.5, 2},
+      {"x41      ", none, 0},
+      {"41x      ", 41, 2},
+      {"\xff\xff"
+       "41   ",
+       none, 0},
+      {"4\xfa"
+       "1     ",
+       4, 1},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.text;
+    const char* p = text.data();
+    double value = 0;
+    const bool read = TakeNumberAt(p, text.data() + text.size(), value);
+    EXPECT_EQ(read, !std::isnan(c.value)) << c.text;
+    if (read) {
+      EXPECT_EQ(value, c.value) << c.text;
+      EXPECT_EQ(static_cast<std::size_t>(p - text.data()), c.length) << c.text;
+    }
+  }
+}
+
 // Lines of an MSP record.
 TEST(Msp, PeakLinesAreNumbersAndSeparatorsOnly) {
   std::vector<double> numbers;
@@ -247,6 +331,91 @@ TEST(Msp, PeakLinesAreNumbersAndSeparatorsOnly) {
   EXPECT_EQ(numbers, (std::vector<double>{41, 999}));
   EXPECT_FALSE(PeakLineNumbers("Name: x", numbers));
   EXPECT_FALSE(PeakLineNumbers("41 9e", numbers));
+}
+
+// Everything a reader gives for `text`, spectra with their points' exact values and the
+// messages in their places.
+std::string Listing(const std::string& text) {
+  std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  SpectrumReader reader(file, "mem");
+  std::string listing;
+  Spectrum spectrum;
+  while (reader.Next(spectrum)) {
+    listing += reader.TakeMessages();
+    listing += std::to_string(spectrum.index) + "@" + std::to_string(spectrum.line) + " " +
+               spectrum.title + ":";
+    for (const Point& point : spectrum.points) {
+      listing += " " + Number(point.mz) + "/" + Number(point.intensity);
+    }
+    listing += "\n";
+  }
+  std::fclose(file);
+  return listing + reader.TakeMessages();
+}
+
+// Plain peak lines are read by a quicker way than indented ones; both must give the same,
+// wherever the lines fall in the reader's buffer and however they end. A library of
+// several megabytes with every kind of peak line, once as it is and once with each peak
+// line indented, reads the same.
+TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
+  const char* const kPeakLines[] = {
+      "41 999",
+      "41\t999",
+      "41   999  ",
+      "41,999",
+      "41;999;",
+      "41:999",
+      "41 999; 42 10; 43 7",
+      "(41,999) (42,5)",
+      "41.5 100.25",
+      "1e2 5",
+      "12345678 9",
+      "123456789012345678 1",
+      "0 0",
+      "007 0100",
+      "41 999 7",
+      "41 999 \"C3H5+, p\"",
+      "41 9e",
+      "-41 5",
+      "+41 5",
+      "41 .5",
+      "41 999 x",
+      "41 ",
+      "9999999 9999999",
+      "1.",
+  };
+  const char* const kEnds[] = {"\n", "\r\n", "\r"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1664525 + 1013904223;
+    return (seed >> 8) % n;
+  };
+  std::string plain;
+  std::string indented;
+  const auto add = [&](const std::string& line, bool peak, const char* end) {
+    plain += line + end;
+    indented += (peak ? " " : "") + line + end;
+  };
+  int records = 0;
+  for (int record = 0; plain.size() < (std::size_t{3} << 20); record = ++records) {
+    const char* end = kEnds[next(8) == 0 ? 1 + next(2) : 0];
+    add("Name: compound " + std::to_string(record), false, end);
+    add("Num Peaks: " + std::to_string(next(200)), false, end);
+    const std::uint32_t lines = next(120);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+      // Mostly whole numbers, sometimes another kind of line or another line end.
+      const std::string line =
+          next(100) == 0 ? kPeakLines[next(std::size(kPeakLines))]
+                         : std::to_string(next(1000)) + " " + std::to_string(next(100000));
+      add(line, true, next(50) == 0 ? kEnds[next(3)] : end);
+    }
+    add(next(5) == 0 ? "//" : "", false, end);
+  }
+  const std::string expected = Listing(indented);
+  EXPECT_EQ(Listing(plain), expected);
+  // Most records are read, and some are refused.
+  EXPECT_GT(std::count(expected.begin(), expected.end(), '@'), records * 3 / 4);
+  EXPECT_NE(expected.find("mem:"), std::string::npos);
 }
 
 }  // namespace
