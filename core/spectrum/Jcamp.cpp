@@ -32,7 +32,7 @@ std::string NormalValue(std::string_view value) {
   std::string normal;
   for (const char c : value) {
     if (c != ' ' && c != '\t') {
-      normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      normal += AsciiUpper(c);
     }
   }
   return normal;
@@ -95,7 +95,7 @@ std::string NormalLabel(std::string_view label) {
     if (c == ' ' || c == '-' || c == '/' || c == '_' || c == '\t') {
       continue;
     }
-    normal += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    normal += AsciiUpper(c);
   }
   return normal;
 }
@@ -228,6 +228,9 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       if (!TableLine(text, line.number, spectrum, problem)) {
         skipping_ = true;
         return true;
+      }
+      if (table_ == Table::kPairs) {
+        TakePlainTableLines(spectrum);
       }
       continue;
     }
@@ -449,6 +452,25 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
   }
 }
 
+bool JcampReader::AddNumber(double value, double& x, double& y, std::size_t& count,
+                            std::vector<Point>& points) const {
+  // The point's numbers stay in the callers' locals: stored and loaded again as a pair
+  // they would wait for the stores to land.
+  if (count == 0) {
+    x = value;
+  } else if (count == 1) {
+    y = value;
+  }
+  if (++count == group_) {
+    count = 0;
+    if (points.size() == kMaxPoints) {
+      return false;
+    }
+    points.push_back(Point{x * xFactor_, y * yFactor_});
+  }
+  return true;
+}
+
 bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& spectrum,
                             Problem& problem) {
   if (table_ == Table::kAsdf) {
@@ -508,21 +530,10 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
                     "' is not a number"};
       return false;
     }
-    // The point's numbers stay in locals: stored and loaded again as a pair they would
-    // wait for the stores to land.
-    if (count == 0) {
-      x = value;
-    } else if (count == 1) {
-      y = value;
-    }
-    if (++count == group_) {
-      count = 0;
-      if (spectrum.points.size() == kMaxPoints) {
-        problem =
-            Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
-        return false;
-      }
-      spectrum.points.push_back(Point{x * xFactor_, y * yFactor_});
+    if (!AddNumber(value, x, y, count, spectrum.points)) {
+      problem =
+          Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+      return false;
     }
   }
   // A point may go on on the next line.
@@ -530,6 +541,55 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
   pending_[1] = y;
   pendingCount_ = count;
   return true;
+}
+
+void JcampReader::TakePlainTableLines(Spectrum& spectrum) {
+  const std::string_view bytes = lines_.Unread();
+  const char* const end = bytes.data() + bytes.size();
+  const char* line = bytes.data();
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  Lines::Taken taken;
+  while (line != end && digit(*line)) {
+    // The line is read into locals and the points, and kept only once it is read whole.
+    const std::size_t before = spectrum.points.size();
+    double x = pending_[0];
+    double y = pending_[1];
+    std::size_t count = pendingCount_;
+    const char* p = line;
+    bool plain = true;
+    for (;;) {
+      double value = 0;
+      if (!TakeNumberAt(p, end, value)) {
+        plain = false;
+        break;
+      }
+      if (!AddNumber(value, x, y, count, spectrum.points)) {
+        plain = false;
+        break;
+      }
+      while (p != end && (*p == ' ' || *p == '\t' || *p == ',' || *p == ';')) {
+        ++p;
+      }
+      if (p == end || !digit(*p)) {
+        plain = p != end && (*p == '\n' || *p == '\r');
+        break;
+      }
+    }
+    const char* const next = plain && static_cast<std::size_t>(p - line) <= LineReader::kLongestLine
+                                 ? Lines::AfterEnd(p, end)
+                                 : nullptr;
+    if (next == nullptr) {
+      spectrum.points.resize(before);
+      break;
+    }
+    pending_[0] = x;
+    pending_[1] = y;
+    pendingCount_ = count;
+    line = next;
+    taken.bytes = static_cast<std::size_t>(line - bytes.data());
+    ++taken.lines;
+  }
+  lines_.Took(taken);
 }
 
 bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {

@@ -76,6 +76,15 @@ class JcampReader : public FormatReader {
                  bool& saidContinuous);
   // Reads one line of the open table; false with `problem` set where it is refused.
   bool TableLine(std::string_view text, std::size_t line, Spectrum& spectrum, Problem& problem);
+  // `value` as the next number of the point of a pairs table being read (`x`, `y` and
+  // the `count` of its numbers so far), the point added to `points` once whole; false
+  // where they hold kMaxPoints already.
+  bool AddNumber(double value, double& x, double& y, std::size_t& count,
+                 std::vector<Point>& points) const;
+  // TableLine for the lines of a pairs table that follow, the quick way: straight from
+  // the unread bytes, as long as they are plain (numbers and separators, starting with a
+  // digit). Stops before any other line, which TableLine then reads.
+  void TakePlainTableLines(Spectrum& spectrum);
   // Ends the open table; false with `problem` set where its spectrum is refused.
   bool CloseTable(Spectrum& spectrum, Problem& problem);
   // Ends the open table at a record or the end of the file: true where its spectrum (or

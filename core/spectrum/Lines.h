@@ -28,14 +28,33 @@ class Lines {
   std::vector<std::string_view> LookAhead(std::size_t count);
   // Whether any of the lines looked ahead held a NUL byte.
   bool SawBinary() const { return sawBinary_; }
+  // What a reader took itself from Unread(): bytes, and the whole lines they hold.
+  struct Taken {
+    std::size_t bytes = 0;
+    std::size_t lines = 0;
+  };
   // LineReader's Unread and Took, for the lines after those looked ahead or given back
   // (Unread is empty while any of those is still to read).
   std::string_view Unread() const noexcept {
     return ahead_.empty() && !givenBack_ ? reader_.Unread() : std::string_view();
   }
-  void Took(std::size_t bytes, std::size_t lines) noexcept {
-    reader_.Took(bytes, lines);
+  void Took(Taken taken) noexcept {
+    reader_.Took(taken.bytes, taken.lines);
     lastLine_ = Line{};
+  }
+  // For a reader taking lines from Unread(): where the next line starts after the line
+  // end at `p` (LF, CR LF or a lone CR), or nullptr where the bytes held up to `end` do
+  // not tell (a CR is the last of them).
+  static const char* AfterEnd(const char* p, const char* end) noexcept {
+    if (*p == '\r') {
+      if (p + 1 == end) {
+        return nullptr;
+      }
+      if (p[1] == '\n') {
+        ++p;
+      }
+    }
+    return p + 1;
   }
 
  private:

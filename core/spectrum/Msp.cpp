@@ -1,7 +1,6 @@
 #include "Msp.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 
 #include "Formula.h"
@@ -42,11 +41,10 @@ std::string KeyOf(std::string_view text, std::string_view& value) {
     if (c == ' ' || c == '\t') {
       continue;
     }
-    if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '$' && c != '#' && c != '_' &&
-        c != '-' && c != '.' && c != '/') {
+    if (!IsAsciiAlnum(c) && c != '$' && c != '#' && c != '_' && c != '-' && c != '.' && c != '/') {
       return {};
     }
-    key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    key += AsciiLower(c);
   }
   value = Trimmed(text.substr(colon + 1));
   return key;
@@ -90,12 +88,6 @@ bool FieldNumber(std::string_view field, bool commaIsDecimal, double& value, boo
   return TakeNumber(rest, value) && rest.empty();
 }
 
-// What the plain peak lines at the start of a file's unread bytes came to.
-struct PlainRun {
-  std::size_t bytes = 0;
-  std::size_t lines = 0;
-};
-
 // IsPeakSeparator as a table, without the CR that ends a line.
 constexpr auto kPlainSeparators = [] {
   std::array<bool, 256> table{};
@@ -110,13 +102,13 @@ constexpr auto kPlainSeparators = [] {
 // separators only, `group` (2 or 3) numbers to a point. Stops before the first line that
 // is not such a line, is not wholly in `bytes`, or would bring the points beyond
 // kMaxPoints: the line by line path reads that one.
-PlainRun TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatch& batch,
-                            std::vector<Point>& points) {
+Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatch& batch,
+                                std::vector<Point>& points) {
   // Points are gathered in `batch` and added to `points` a batch at a time, at a line's
   // start; a line that holds more than the room left is left to the line by line path.
   constexpr std::size_t kBatch = std::tuple_size_v<PlainBatch>;
   std::size_t held = 0;
-  PlainRun run;
+  Lines::Taken run;
   const auto taken = [&] {
     points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
     return run;
@@ -166,16 +158,10 @@ PlainRun TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatc
         points.size() + added > kMaxPoints) {
       return taken();
     }
-    // The line's end: LF, CR LF, or a CR that is not followed by a LF.
-    if (*p == '\r') {
-      if (p + 1 == end) {
-        return taken();
-      }
-      if (p[1] == '\n') {
-        ++p;
-      }
+    p = Lines::AfterEnd(p, end);
+    if (p == nullptr) {
+      return taken();
     }
-    ++p;
     held = added;
     run.bytes = static_cast<std::size_t>(p - bytes.data());
     ++run.lines;
@@ -319,8 +305,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
         continue;
       }
       // The plain peak lines that follow, the quick way.
-      const PlainRun run = TakePlainPeakLines(lines_.Unread(), group, *batch_, spectrum.points);
-      lines_.Took(run.bytes, run.lines);
+      lines_.Took(TakePlainPeakLines(lines_.Unread(), group, *batch_, spectrum.points));
       continue;
     }
     std::string_view value;

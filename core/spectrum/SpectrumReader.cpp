@@ -1,6 +1,5 @@
 #include "SpectrumReader.h"
 
-#include <cctype>
 #include <utility>
 
 #include "Jcamp.h"
@@ -22,7 +21,7 @@ std::string LowerKey(std::string_view line) {
   }
   for (const char c : line.substr(0, colon)) {
     if (c != ' ' && c != '\t') {
-      key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      key += AsciiLower(c);
     }
   }
   return key;

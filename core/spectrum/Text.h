@@ -95,6 +95,18 @@ inline bool TakeNumberAt(const char*& p, const char* end, double& value) {
   return true;
 }
 
+// ASCII letters and digits, without the locale's: the formats' keys and labels are
+// ASCII, whatever the language of the machine.
+inline bool IsAsciiAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline char AsciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // `text` without blanks, TABs and CRs at both ends.
 std::string_view Trimmed(std::string_view text);
 

@@ -353,10 +353,44 @@ std::string Listing(const std::string& text) {
   return listing + reader.TakeMessages();
 }
 
-// Plain peak lines are read by a quicker way than indented ones; both must give the same,
-// wherever the lines fall in the reader's buffer and however they end. A library of
-// several megabytes with every kind of peak line, once as it is and once with each peak
-// line indented, reads the same.
+// A file made twice, as it is and with its table lines indented by a blank: readers
+// take plain table lines by a quicker way than indented ones, and both must give the
+// same, wherever the lines fall in the reader's buffer and however they end.
+class TwoWays {
+ public:
+  // A number below `n`, the same each run.
+  std::uint32_t Below(std::uint32_t n) {
+    seed_ = seed_ * 1664525 + 1013904223;
+    return (seed_ >> 8) % n;
+  }
+  // Mostly `end`, sometimes another line end.
+  const char* End(const char* end) {
+    const char* const kEnds[] = {"\n", "\r\n", "\r"};
+    return Below(50) == 0 ? kEnds[Below(3)] : end;
+  }
+  const char* RecordEnd() { return Below(8) == 0 ? (Below(2) == 0 ? "\r\n" : "\r") : "\n"; }
+  void Add(const std::string& line, bool table, const char* end) {
+    plain += line + end;
+    indented += (table ? " " : "") + line + end;
+  }
+  // Reads both: the same, with most records read and some refused.
+  void ExpectTheSame(int records) const {
+    const std::string expected = Listing(indented);
+    EXPECT_EQ(Listing(plain), expected);
+    EXPECT_GT(std::count(expected.begin(), expected.end(), '@'), records * 3 / 4);
+    EXPECT_NE(expected.find("mem:"), std::string::npos);
+  }
+
+  std::string plain;
+  std::string indented;
+
+ private:
+  std::uint32_t seed_ = 12345;
+};
+
+constexpr std::size_t kTwoWaysSize = std::size_t{3} << 20;
+
+// Every kind of peak line, now and then among whole-number pairs.
 TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
   const char* const kPeakLines[] = {
       "41 999",
@@ -384,38 +418,71 @@ TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
       "9999999 9999999",
       "1.",
   };
-  const char* const kEnds[] = {"\n", "\r\n", "\r"};
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1664525 + 1013904223;
-    return (seed >> 8) % n;
-  };
-  std::string plain;
-  std::string indented;
-  const auto add = [&](const std::string& line, bool peak, const char* end) {
-    plain += line + end;
-    indented += (peak ? " " : "") + line + end;
-  };
+  TwoWays file;
   int records = 0;
-  for (int record = 0; plain.size() < (std::size_t{3} << 20); record = ++records) {
-    const char* end = kEnds[next(8) == 0 ? 1 + next(2) : 0];
-    add("Name: compound " + std::to_string(record), false, end);
-    add("Num Peaks: " + std::to_string(next(200)), false, end);
-    const std::uint32_t lines = next(120);
+  for (; file.plain.size() < kTwoWaysSize; ++records) {
+    const char* end = file.RecordEnd();
+    file.Add("Name: compound " + std::to_string(records), false, end);
+    file.Add("Num Peaks: " + std::to_string(file.Below(200)), false, end);
+    const std::uint32_t lines = file.Below(120);
     for (std::uint32_t i = 0; i < lines; ++i) {
-      // Mostly whole numbers, sometimes another kind of line or another line end.
-      const std::string line =
-          next(100) == 0 ? kPeakLines[next(std::size(kPeakLines))]
-                         : std::to_string(next(1000)) + " " + std::to_string(next(100000));
-      add(line, true, next(50) == 0 ? kEnds[next(3)] : end);
+      const std::string line = file.Below(100) == 0 ? kPeakLines[file.Below(std::size(kPeakLines))]
+                                                    : std::to_string(file.Below(1000)) + " " +
+                                                          std::to_string(file.Below(100000));
+      file.Add(line, true, file.End(end));
     }
-    add(next(5) == 0 ? "//" : "", false, end);
+    file.Add(file.Below(5) == 0 ? "//" : "", false, end);
   }
-  const std::string expected = Listing(indented);
-  EXPECT_EQ(Listing(plain), expected);
-  // Most records are read, and some are refused.
-  EXPECT_GT(std::count(expected.begin(), expected.end(), '@'), records * 3 / 4);
-  EXPECT_NE(expected.find("mem:"), std::string::npos);
+  file.ExpectTheSame(records);
+}
+
+// Every kind of table line, pairs split over lines among them, in tables of pairs,
+// triples and scaled pairs.
+TEST(Jcamp, PlainAndIndentedTableLinesReadTheSame) {
+  const char* const kTableLines[] = {
+      "41,999",    "41 999",   "41,999 42,10 43,7", "41;999;", "41,999,",  "41\t999",
+      "41,",       "999 42,5", "41.5,100.25",       "1e2,5",   "41-5",     "41,999$$ note",
+      "41,9e",     "41,999 x", "12345678,9",        "-41,5",   "41 , 999", "007,0100",
+      "41,999 42", "1.",
+  };
+  const char* const kForms[] = {"(XY..XY)", "(XYW..XYW)", "(XY..XY)"};
+  TwoWays file;
+  int records = 0;
+  for (; file.plain.size() < kTwoWaysSize; ++records) {
+    const char* end = file.RecordEnd();
+    const std::uint32_t form = file.Below(3);
+    file.Add("##TITLE= compound " + std::to_string(records), false, end);
+    file.Add("##JCAMP-DX= 5.01", false, end);
+    file.Add("##DATA TYPE= MASS SPECTRUM", false, end);
+    file.Add("##XUNITS= M/Z", false, end);
+    if (form == 2) {
+      file.Add("##XFACTOR= 0.1", false, end);
+      file.Add("##YFACTOR= 3", false, end);
+    }
+    // The count, which a point read twice would belie.
+    const std::uint32_t lines = 1 + file.Below(40);
+    file.Add("##NPOINTS= " + std::to_string(5 * lines), false, end);
+    file.Add(std::string("##PEAK TABLE= ") + kForms[form], false, end);
+    for (std::uint32_t i = 0; i < lines; ++i) {
+      std::string line;
+      if (file.Below(40) == 0) {
+        line = kTableLines[file.Below(std::size(kTableLines))];
+      } else {
+        for (std::uint32_t pair = 0; pair < 5; ++pair) {
+          if (pair != 0) {
+            line += ' ';
+          }
+          line += std::to_string(file.Below(1000)) + "," + std::to_string(file.Below(100000));
+          if (form == 1) {
+            line += "," + std::to_string(file.Below(9));
+          }
+        }
+      }
+      file.Add(line, true, file.End(end));
+    }
+    file.Add("##END=", false, end);
+  }
+  file.ExpectTheSame(records);
 }
 
 }  // namespace
