@@ -1,7 +1,12 @@
 #include "Msp.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Formula.h"
 #include "Text.h"
@@ -97,6 +102,47 @@ constexpr auto kPlainSeparators = [] {
   return table;
 }();
 
+// The bytes held after a line's start that TakeTwoNumberLine needs.
+constexpr std::ptrdiff_t kTwoNumberBytes = 32;
+
+// The commonest peak line, "m/z intensity" as two whole numbers of up to seven digits
+// with one blank or TAB between them and a LF or CR LF after, told from its first 16
+// bytes at once (with kTwoNumberBytes held from `p`). Where the line at `p` is one, stores
+// its numbers and returns where the next line starts; else nullptr, for the general way.
+inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensity) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const auto mask = [](__m128i lanes) { return static_cast<unsigned>(_mm_movemask_epi8(lanes)); };
+  const unsigned digits = mask(_mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0));
+  const unsigned blanks = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+  const int first = std::countr_one(digits);
+  if (first == 0 || first > 7 || ((blanks >> first) & 1U) == 0) {
+    return nullptr;
+  }
+  const int second = first + 1;
+  const int length = std::countr_one(digits >> second);
+  if (length == 0 || length > 7) {
+    return nullptr;
+  }
+  const char* end = p + second + length;
+  if (*end == '\r' && end[1] == '\n') {
+    ++end;
+  } else if (*end != '\n') {
+    return nullptr;
+  }
+  mz = DigitsValue(LittleEndianBytes(p), first);
+  intensity = DigitsValue(LittleEndianBytes(p + second), length);
+  return end + 1;
+#else
+  static_cast<void>(p);
+  static_cast<void>(mz);
+  static_cast<void>(intensity);
+  return nullptr;
+#endif
+}
+
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
 // would, in one loop over the bytes: lines that start with a digit and hold numbers and
 // separators only, `group` (2 or 3) numbers to a point. Stops before the first line that
@@ -125,6 +171,17 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       held = 0;
     }
     std::size_t added = held;
+    if (group == 2 && end - line >= kTwoNumberBytes && added < kBatch &&
+        points.size() + added < kMaxPoints) {
+      const char* const next = TakeTwoNumberLine(line, batch[added].mz, batch[added].intensity);
+      if (next != nullptr) {
+        held = added + 1;
+        run.bytes = static_cast<std::size_t>(next - bytes.data());
+        ++run.lines;
+        line = next;
+        continue;
+      }
+    }
     const char* p = line;
     // A number and the separators after it; false where it is not followed by more
     // (`last`: or by the line's end).

@@ -44,6 +44,28 @@ inline bool TakeWholeNumber(const char*& p, const char* end, double& value) {
   return true;
 }
 
+// The value of the `digits` (1 to 7) decimal digits that start `bytes`, eight bytes of
+// text read in the machine's order made little-endian.
+inline std::uint32_t DigitsValue(std::uint64_t bytes, int digits) {
+  // The digits moved to the high bytes, zeros before them; then pairs, fours and eights
+  // of digits are joined by multiplication.
+  std::uint64_t v = (bytes << (8 * (8 - digits))) & 0x0F0F0F0F0F0F0F0F;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  return static_cast<std::uint32_t>(v);
+}
+
+// Eight bytes of text at `p` as a number whose lowest byte is the first.
+inline std::uint64_t LittleEndianBytes(const char* p) {
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p, 8);
+  if constexpr (std::endian::native != std::endian::little) {
+    bytes = __builtin_bswap64(bytes);
+  }
+  return bytes;
+}
+
 // A whole number of one to seven digits at `p`, read from the eight bytes there at once
 // (false, taking nothing, where fewer than eight are left, for a longer number, or one
 // followed by a point or an exponent: TakeNumberAt reads those).
@@ -51,11 +73,7 @@ inline bool TakeShortWholeNumber(const char*& p, const char* end, double& value)
   if (end - p < 8) {
     return false;
   }
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, p, 8);
-  if constexpr (std::endian::native != std::endian::little) {
-    bytes = __builtin_bswap64(bytes);
-  }
+  const std::uint64_t bytes = LittleEndianBytes(p);
   // A byte is a digit where its high half is 3 and its low half at most 9. A carry of
   // the sum goes only into bytes after a byte that is no digit, which are not looked at.
   constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
@@ -70,13 +88,7 @@ inline bool TakeShortWholeNumber(const char*& p, const char* end, double& value)
   if (digits == 0 || next == '.' || next == 'e' || next == 'E') {
     return false;
   }
-  // The digits moved to the high bytes, zeros before them; then pairs, fours and eights
-  // of digits are joined by multiplication.
-  std::uint64_t v = (bytes << (8 * (8 - digits))) & 0x0F0F0F0F0F0F0F0F;
-  v = (v * 2561) >> 8;
-  v = ((v & 0x00FF00FF00FF00FF) * 6553601) >> 16;
-  v = ((v & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
-  value = static_cast<double>(static_cast<std::uint32_t>(v));
+  value = static_cast<double>(DigitsValue(bytes, digits));
   p += digits;
   return true;
 }
