@@ -183,10 +183,11 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       }
     }
     const char* p = line;
-    // A number and the separators after it; false where it is not followed by more
-    // (`last`: or by the line's end).
+    // A number and the separators after it; false where it is not followed by a
+    // separator or the line's end, or then by more (`last`: or by the line's end).
     const auto number = [&](double& value, bool last) {
-      if (!TakeNumberAt(p, end, value)) {
+      if (!TakeNumberAt(p, end, value) || p == end ||
+          (!separator(*p) && *p != '\n' && *p != '\r')) {
         return false;
       }
       while (p != end && separator(*p)) {

@@ -416,6 +416,9 @@ TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
       "41 999 x",
       "41 ",
       "9999999 9999999",
+      "41-5",
+      "41 5-3",
+      "41 5x",
       "1.",
   };
   TwoWays file;
