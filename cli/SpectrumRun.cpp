@@ -1,6 +1,7 @@
 #include "SpectrumRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -60,16 +61,47 @@ void ReportMessages(spectrum::SpectrumReader& reader) {
   ReportText(reader.TakeMessages());
 }
 
+// The digits of the whole numbers below kCount, made once by std::to_chars and kept:
+// most m/z and intensities of a library are such numbers, and four bytes are copied
+// quicker than digits are made.
+class SmallNumbers {
+ public:
+  static constexpr std::uint32_t kCount = 10000;
+
+  static const SmallNumbers& Get() {
+    static const SmallNumbers numbers;
+    return numbers;
+  }
+  // The digits of `n` (below kCount) at `p`, with room for four bytes; returns their end.
+  char* Put(std::uint32_t n, char* p) const {
+    std::memcpy(p, digits_[n].data(), 4);
+    return p + lengths_[n];
+  }
+
+ private:
+  SmallNumbers() {
+    for (std::uint32_t n = 0; n < kCount; ++n) {
+      char* const end = std::to_chars(digits_[n].data(), digits_[n].data() + 4, n).ptr;
+      lengths_[n] = static_cast<std::uint8_t>(end - digits_[n].data());
+    }
+  }
+
+  std::array<std::array<char, 4>, kCount> digits_{};
+  std::array<std::uint8_t, kCount> lengths_{};
+};
+
 // `value` in the shortest form that reads back the same, at `p` (room for 32 bytes);
 // returns its end. A whole number (as most m/z and intensities of a library are) by its
-// integer digits, which is the same text; up to 2^32 by 32-bit ones, the quicker way.
-char* PutNumber(double value, char* p) {
+// integer digits, which is the same text: below SmallNumbers::kCount from `small`, up to
+// 2^32 by 32-bit ones, the quicker way.
+char* PutNumber(double value, char* p, const SmallNumbers& small) {
   constexpr double kExact = 9007199254740992.0;  // 2^53
   constexpr double kWord = 4294967296.0;         // 2^32
   if (value >= 0 && value < kWord && !(value == 0 && std::signbit(value))) {
     const auto whole = static_cast<std::uint32_t>(value);
     if (static_cast<double>(whole) == value) {
-      return std::to_chars(p, p + 32, whole).ptr;
+      return whole < SmallNumbers::kCount ? small.Put(whole, p)
+                                          : std::to_chars(p, p + 32, whole).ptr;
     }
   }
   const bool exact = value > -kExact && value < kExact && !(value == 0 && std::signbit(value));
@@ -80,7 +112,7 @@ char* PutNumber(double value, char* p) {
 
 void AppendNumber(double value, TextBuffer& out) {
   char* p = out.Room(32);
-  out.Used(static_cast<std::size_t>(PutNumber(value, p) - p));
+  out.Used(static_cast<std::size_t>(PutNumber(value, p, SmallNumbers::Get()) - p));
 }
 
 // A title as one field: its control characters as blanks.
@@ -142,14 +174,15 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
   const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
   char* const start = out.Room(s.points.size() * longest);
   char* p = start;
+  const SmallNumbers& small = SmallNumbers::Get();
   for (const spectrum::Point& point : s.points) {
     for (std::size_t b = 0; b < blocks; ++b) {
       std::memcpy(p + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
     }
     p += prefix.size();
-    p = PutNumber(point.mz, p);
+    p = PutNumber(point.mz, p, small);
     *p++ = join;
-    p = PutNumber(point.intensity, p);
+    p = PutNumber(point.intensity, p, small);
     p = std::copy(end.begin(), end.end(), p);
   }
   out.Used(static_cast<std::size_t>(p - start));

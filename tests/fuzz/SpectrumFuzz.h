@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FormatReader.h"
 #include "FuzzCheck.h"
 #include "Lines.h"
 #include "Peaks.h"
