@@ -35,11 +35,14 @@ inline std::string Indented(const std::string& bytes) {
 }
 
 // Whether indenting a line may change what it means: MSP's indented lines after a
-// "PK$ANNOTATION" key are skipped, and a blank more may take a line past the longest.
+// "PK$ANNOTATION" key (blanks in a key do not count) are skipped, and a blank more may
+// take a line past the longest.
 inline bool IndentMatters(const std::string& bytes) {
   std::string lower;
   for (const char c : bytes) {
-    lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (c != ' ' && c != '\t') {
+      lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
   }
   return lower.find("annotation") != std::string::npos || bytes.size() >= 60000;
 }
