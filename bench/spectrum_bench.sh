@@ -49,15 +49,12 @@ echo "== --peaks of the MSP library ($(wc -c <"$data/library.msp") bytes) agains
   "wc -l" "wc -l $data/library.msp" \
   "quorvel-calc" "$calc --peaks $data/library.msp" >"$data/msp.json"
 report "$data/msp.json" "quorvel-calc" 6 within
-# What the time goes to: the reader alone and the digits alone, each on one thread.
-floor=$(realpath "$build/bench/peaks_floor")
+# The share of the reading: the reader alone, on one thread.
 wc_time=$("$py" -c 'import json,sys; print(json.load(open(sys.argv[1]))["wc -l"]["median"])' "$data/msp.json")
-"$floor" "$data/library.msp" | "$py" -c '
+"$(realpath "$build/bench/reading_bench")" "$data/library.msp" | "$py" -c '
 import re, sys
-line = sys.stdin.read(); wc = float(sys.argv[1])
-reading, digits = (float(x) for x in re.findall(r"(\d+\.\d+) s", line))
-print(f"  of which, on one thread: reading {reading:.3f} s ({reading / wc:.1f}x wc -l), "
-      f"the digits of the points {digits:.3f} s ({digits / wc:.1f}x wc -l)")' "$wc_time"
+reading = float(re.search(r"reading (\d+\.\d+) s", sys.stdin.read()).group(1))
+print(f"  the reader alone, on one thread: {reading:.3f} s, {reading / float(sys.argv[1]):.1f}x wc -l")' "$wc_time"
 
 echo "== --peaks of the JCAMP-DX run ($(wc -c <"$data/run.jdx") bytes) against jcampconverter, $runs rounds"
 "$py" "$here/interleave.py" --rounds "$runs" \
