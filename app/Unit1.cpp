@@ -260,7 +260,7 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() {
-  delete SpectrumWindow;
+  delete PlotWindow;
 }
 
 void TForm1::FormCreate() {
@@ -308,20 +308,20 @@ void TForm1::QuitBtnClick() {
 }
 
 void TForm1::OpenSpectrum(const QString& path) {
-  delete SpectrumWindow;
-  SpectrumWindow = nullptr;
+  delete PlotWindow;
+  PlotWindow = nullptr;
   ListBox->SetSpectrum(std::nullopt);
-  auto* window = new TSpectrumWindow(std::make_unique<TLoadedSpectra>(path), this);
-  SpectrumWindow = window;
-  connect(window, &TSpectrumWindow::SpectrumChanged, this, Guarded([this] { SpectrumShown(); }));
-  connect(&window->File(), &TLoadedSpectra::Done, this, Guarded([this] { SpectrumDone(); }));
-  connect(window, &TSpectrumWindow::MionChosen, this,
+  auto* window = new TPlotWindow(std::make_unique<TOpenedFile>(path), this);
+  PlotWindow = window;
+  connect(window, &TPlotWindow::SpectrumChanged, this, Guarded([this] { SpectrumShown(); }));
+  connect(&window->File(), &TOpenedFile::Done, this, Guarded([this] { SpectrumDone(); }));
+  connect(window, &TPlotWindow::MionChosen, this,
           Guarded([this](double mion) { M_ionEdit->SetAsFloat(mion); }));
-  connect(window, &TSpectrumWindow::MstarChosen, this,
+  connect(window, &TPlotWindow::MstarChosen, this,
           Guarded([this](double mstar) { MSEdit->SetAsFloat(mstar); }));
   connect(window, &QObject::destroyed, this, [this, window] {
-    if (SpectrumWindow == window) {
-      SpectrumWindow = nullptr;
+    if (PlotWindow == window) {
+      PlotWindow = nullptr;
       ListBox->SetSpectrum(std::nullopt);
       ListBox->setMouseTracking(false);
     }
@@ -353,20 +353,19 @@ void TForm1::OpenSpectrumDialog() {
 }
 
 void TForm1::SpectrumShown() {
-  const spectrum::WholeMasses* masses =
-      SpectrumWindow != nullptr ? SpectrumWindow->Masses() : nullptr;
+  const spectrum::WholeMasses* masses = PlotWindow != nullptr ? PlotWindow->Masses() : nullptr;
   ListBox->SetSpectrum(masses != nullptr ? std::optional(*masses) : std::nullopt);
   ShowMarker();
 }
 
 void TForm1::SpectrumDone() {
-  if (SpectrumWindow == nullptr) {
+  if (PlotWindow == nullptr) {
     return;
   }
-  const TLoadedSpectra& file = SpectrumWindow->File();
+  const TOpenedFile& file = PlotWindow->File();
   if (!file.Spectra().empty()) {
     if (file.Refused() != 0) {
-      SpectrumWindow->Status->setToolTip(file.Messages().trimmed());
+      PlotWindow->Status->setToolTip(file.Messages().trimmed());
     }
     return;
   }
@@ -375,12 +374,12 @@ void TForm1::SpectrumDone() {
   if (message.isEmpty()) {
     message = file.Path() + QStringLiteral(": the file holds no spectrum");
   }
-  SpectrumWindow->close();
+  PlotWindow->close();
   throw Error(message.toStdString());
 }
 
 void TForm1::ShowMarker() {
-  if (SpectrumWindow == nullptr) {
+  if (PlotWindow == nullptr) {
     return;
   }
   // Read quietly: the field itself reports text that is no number.
@@ -389,15 +388,14 @@ void TForm1::ShowMarker() {
     mstar = FloatFromFieldText(MSEdit->text().toStdString(), CurrentSeparators());
   } catch (const Error&) {
   }
-  SpectrumWindow->Plot->SetMarker(mstar);
+  PlotWindow->Plot->SetMarker(mstar);
 }
 
 void TForm1::HighlightRow(const QModelIndex& index) {
-  if (SpectrumWindow == nullptr || !index.isValid()) {
+  if (PlotWindow == nullptr || !index.isValid()) {
     return;
   }
-  SpectrumWindow->Plot->SetHighlight(
-      ListBox->Lines().RowMasses(static_cast<std::size_t>(index.row())));
+  PlotWindow->Plot->SetHighlight(ListBox->Lines().RowMasses(static_cast<std::size_t>(index.row())));
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

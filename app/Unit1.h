@@ -7,8 +7,8 @@
 #include <array>
 
 #include "ListBox.h"
+#include "PlotWindow.h"
 #include "PosFloatEdit.h"
-#include "SpectrumWindow.h"
 #include "URLLink.h"
 
 namespace quorvel {
@@ -40,7 +40,7 @@ class TForm1 : public QWidget {
   // Ctrl+O: a standard file dialog, filtered to the formats the readers know.
   void OpenSpectrumDialog();
   // The spectrum window, or null while none is open.
-  TSpectrumWindow* SpectrumWindow = nullptr;
+  TPlotWindow* PlotWindow = nullptr;
 
   TPosFloatEdit* MSEdit;
   TPosFloatEdit* M_ionEdit;

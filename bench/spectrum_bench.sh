@@ -4,7 +4,7 @@
 #   same file (goal: within 6x), --peaks of a JCAMP-DX file of 100,000 NTUPLES pages
 #   against the jcampconverter package of npm (goal: at least 10x faster), and the peak
 #   memory of --peaks for a 10 MB and a 1 GB library (goal: the same).
-# The inputs are made by make_spectra.py (seeded) and kept in BUILD_DIR/bench-spectra.
+# The inputs are made by make_inputs.py (seeded) and kept in BUILD_DIR/bench-spectra.
 # usage: bench/spectrum_bench.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build/release}
@@ -16,8 +16,8 @@ data=$(realpath "$build")/bench-spectra
 mkdir -p "$data"
 export LC_ALL=C
 
-[[ -s $data/library.msp ]] || "$py" "$here/make_spectra.py" msp 300000 "$data/library.msp"
-[[ -s $data/run.jdx ]] || "$py" "$here/make_spectra.py" jcamp 100000 "$data/run.jdx"
+[[ -s $data/library.msp ]] || "$py" "$here/make_inputs.py" msp 300000 "$data/library.msp"
+[[ -s $data/run.jdx ]] || "$py" "$here/make_inputs.py" jcamp 100000 "$data/run.jdx"
 [[ -s $data/10mb.msp ]] || head -c 10000000 "$data/library.msp" >"$data/10mb.msp"
 [[ -s $data/1gb.msp ]] || for _ in 1 2 3 4; do cat "$data/library.msp"; done >"$data/1gb.msp"
 # jcampconverter from npm, the only package the benchmarks take from there.

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   QElapsedTimer timer;
   timer.start();
   form.OpenSpectrum(QString::fromLocal8Bit(argv[1]));
-  auto* window = form.SpectrumWindow;
+  auto* window = form.PlotWindow;
   while (window->Current() == nullptr) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
   }

@@ -24,7 +24,7 @@ QString Data(const char* name) {
 
 }  // namespace
 
-class SpectrumWindowTest : public QObject {
+class PlotWindowTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
@@ -44,13 +44,13 @@ class SpectrumWindowTest : public QObject {
   // What the command line's FILE does: the spectrum beside the calculator.
   void openingAFileShowsItsSpectrum() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    QVERIFY(form_->SpectrumWindow != nullptr);
-    QTRY_VERIFY(form_->SpectrumWindow->Current() != nullptr);
-    QCOMPARE(form_->SpectrumWindow->windowTitle(),
+    QVERIFY(form_->PlotWindow != nullptr);
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    QCOMPARE(form_->PlotWindow->windowTitle(),
              QString("Cholesterol, made for testing \u2014 peak-table-pairs-a-line.jdx"));
-    QVERIFY(form_->SpectrumWindow->isVisible());
-    QVERIFY(!form_->SpectrumWindow->Chooser->isVisible());  // one spectrum: no chooser
-    QTRY_COMPARE(form_->SpectrumWindow->Status->text(), QString("1 spectrum"));
+    QVERIFY(form_->PlotWindow->isVisible());
+    QVERIFY(!form_->PlotWindow->Chooser->isVisible());  // one spectrum: no chooser
+    QTRY_COMPARE(form_->PlotWindow->Status->text(), QString("1 spectrum"));
   }
 
   void droppingAFileOpensIt() {
@@ -61,15 +61,15 @@ class SpectrumWindowTest : public QObject {
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(200, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form_.get(), &drop);
-    QVERIFY(form_->SpectrumWindow != nullptr);
-    QTRY_COMPARE(form_->SpectrumWindow->File().Spectra().size(), std::size_t{2});
+    QVERIFY(form_->PlotWindow != nullptr);
+    QTRY_COMPARE(form_->PlotWindow->File().Spectra().size(), std::size_t{2});
   }
 
   // Rows whose M1 and M2 are both peaks carry a drawn mark; their text stays the same,
   // and the tooltip adds the two intensities.
   void supportedRowsAreMarkedAndTellTheirIntensities() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    QTRY_VERIFY(form_->SpectrumWindow->Current() != nullptr);
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
     QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
     const TListBoxModel& lines = form_->ListBox->Lines();
     QCOMPARE(QString::fromStdString(lines.Line(0)),
@@ -90,30 +90,30 @@ class SpectrumWindowTest : public QObject {
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), expected);
     // Pointing at a row highlights its peaks.
-    QTRY_VERIFY(form_->SpectrumWindow->Plot->Highlight().has_value());
-    QCOMPARE(*form_->SpectrumWindow->Plot->Highlight(), std::make_pair(386.0, 371.0));
+    QTRY_VERIFY(form_->PlotWindow->Plot->Highlight().has_value());
+    QCOMPARE(*form_->PlotWindow->Plot->Highlight(), std::make_pair(386.0, 371.0));
   }
 
   void theMetastableFieldIsDrawnAsAMarker() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    QTRY_VERIFY(form_->SpectrumWindow->Current() != nullptr);
-    QCOMPARE(form_->SpectrumWindow->Plot->Marker(), std::optional(356.58));
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    QCOMPARE(form_->PlotWindow->Plot->Marker(), std::optional(356.58));
     Retype(form_->MSEdit, "105");
-    QCOMPARE(form_->SpectrumWindow->Plot->Marker(), std::optional(105.0));
+    QCOMPARE(form_->PlotWindow->Plot->Marker(), std::optional(105.0));
   }
 
   void useMplusFillsTheMolecularIonField() {
     Retype(form_->M_ionEdit, "100");
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    QTRY_VERIFY(form_->SpectrumWindow->UseMionBtn->isEnabled());
-    QTest::mouseClick(form_->SpectrumWindow->UseMionBtn, Qt::LeftButton);
+    QTRY_VERIFY(form_->PlotWindow->UseMionBtn->isEnabled());
+    QTest::mouseClick(form_->PlotWindow->UseMionBtn, Qt::LeftButton);
     QCOMPARE(form_->M_ionEdit->text(), QString("386.00"));
   }
 
   // A file of several spectra gets a chooser, filtered as one types.
   void theChooserFiltersTitles() {
     form_->OpenSpectrum(Data("nist-crlf-no-last-end.msp"));
-    auto* window = form_->SpectrumWindow;
+    auto* window = form_->PlotWindow;
     QTRY_COMPARE(window->Chooser->model()->rowCount(), 2);
     QVERIFY(window->Chooser->isVisible());
     QTest::keyClicks(window->Filter, "second");
@@ -126,8 +126,8 @@ class SpectrumWindowTest : public QObject {
 
   void theKeyboardStepsAndZooms() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    auto* plot = form_->SpectrumWindow->Plot;
-    QTRY_VERIFY(form_->SpectrumWindow->Current() != nullptr);
+    auto* plot = form_->PlotWindow->Plot;
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
     plot->setFocus();
     QTest::keyClick(plot, Qt::Key_Right);
     QCOMPARE(plot->CurrentPeak(), std::optional(43.0));
@@ -143,7 +143,7 @@ class SpectrumWindowTest : public QObject {
   // A click on the broad peak of profile data puts its m/z into the Metastable field.
   void clickingABroadPeakMakesItTheMstar() {
     form_->OpenSpectrum(Data("profile-sqz-dif-dup.jdx"));
-    auto* plot = form_->SpectrumWindow->Plot;
+    auto* plot = form_->PlotWindow->Plot;
     QTRY_COMPARE(plot->Candidates().size(), std::size_t{1});
     QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier,
                       plot->PlaceOf(plot->Candidates().front().apex));
@@ -159,23 +159,23 @@ class SpectrumWindowTest : public QObject {
                 .remove(QChar(0x200b))
                 .contains("prose.txt:1: not a spectrum file: expected JCAMP-DX"));
     QCOMPARE(catcher.seen()[0].icon, QMessageBox::Critical);
-    QTRY_VERIFY(form_->SpectrumWindow == nullptr);
+    QTRY_VERIFY(form_->PlotWindow == nullptr);
   }
 
   void aPartlyBadFileSaysHowManyWereSkipped() {
     form_->OpenSpectrum(Data("bad-lines.msp"));
-    QTRY_COMPARE(form_->SpectrumWindow->Status->text(), QString("1 spectrum, 3 skipped"));
-    QVERIFY(form_->SpectrumWindow->Status->toolTip().contains("bad-lines.msp:3:"));
+    QTRY_COMPARE(form_->PlotWindow->Status->text(), QString("1 spectrum, 3 skipped"));
+    QVERIFY(form_->PlotWindow->Status->toolTip().contains("bad-lines.msp:3:"));
   }
 
   void thePlotIsSavedAsPngAndSvg() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
-    QTRY_VERIFY(form_->SpectrumWindow->Current() != nullptr);
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
     QTemporaryDir dir;
-    form_->SpectrumWindow->SavePlot(dir.filePath("plot.png"));
-    form_->SpectrumWindow->SavePlot(dir.filePath("plot.svg"));
+    form_->PlotWindow->SavePlot(dir.filePath("plot.png"));
+    form_->PlotWindow->SavePlot(dir.filePath("plot.svg"));
     const QImage png(dir.filePath("plot.png"));
-    QCOMPARE(png.size(), form_->SpectrumWindow->Plot->size());
+    QCOMPARE(png.size(), form_->PlotWindow->Plot->size());
     QFile svg(dir.filePath("plot.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
@@ -185,5 +185,5 @@ class SpectrumWindowTest : public QObject {
   std::unique_ptr<TForm1> form_;
 };
 
-QTEST_MAIN(SpectrumWindowTest)
-#include "SpectrumWindowTest.moc"
+QTEST_MAIN(PlotWindowTest)
+#include "PlotWindowTest.moc"

@@ -15,15 +15,15 @@ namespace quorvel {
 // The spectra of one file, read on a thread of their own so that a library of hundreds of
 // thousands opens without holding the window up: they arrive a stretch at a time
 // (Arrived), the first as soon as it is read, and Done says how the reading ended.
-class TLoadedSpectra : public QObject {
+class TOpenedFile : public QObject {
   Q_OBJECT
 
  public:
   // Starts reading `path`.
-  explicit TLoadedSpectra(const QString& path, QObject* parent = nullptr);
-  ~TLoadedSpectra() override;
-  TLoadedSpectra(const TLoadedSpectra&) = delete;
-  TLoadedSpectra& operator=(const TLoadedSpectra&) = delete;
+  explicit TOpenedFile(const QString& path, QObject* parent = nullptr);
+  ~TOpenedFile() override;
+  TOpenedFile(const TOpenedFile&) = delete;
+  TOpenedFile& operator=(const TOpenedFile&) = delete;
 
   const QString& Path() const { return path_; }
   // The spectra that have arrived, in the file's order.

@@ -1,4 +1,4 @@
-#include "SpectrumWindow.h"
+#include "PlotWindow.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -15,9 +15,9 @@
 
 namespace quorvel {
 
-TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* parent)
+TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
     : QWidget(parent, Qt::Window), file_(std::move(file)) {
-  setObjectName(QStringLiteral("SpectrumWindow"));
+  setObjectName(QStringLiteral("PlotWindow"));
   resize(640, 420);
   Plot = new TPeakPlot(this);
   Plot->setObjectName(QStringLiteral("Plot"));
@@ -70,9 +70,9 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* 
   side_->hide();
   setWindowTitle(QFileInfo(file_->Path()).fileName());
 
-  connect(file_.get(), &TLoadedSpectra::Arrived, this,
+  connect(file_.get(), &TOpenedFile::Arrived, this,
           Guarded([this](std::size_t first, std::size_t count) { Arrived(first, count); }));
-  connect(file_.get(), &TLoadedSpectra::Done, this, Guarded([this] { Done(); }));
+  connect(file_.get(), &TOpenedFile::Done, this, Guarded([this] { Done(); }));
   connect(Filter, &QLineEdit::textChanged, this,
           Guarded([this](const QString& text) { filtered_->setFilterFixedString(text); }));
   connect(Chooser->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -100,12 +100,12 @@ TSpectrumWindow::TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* 
   setTabOrder(Filter, Chooser);
 }
 
-const spectrum::Spectrum* TSpectrumWindow::Current() const {
+const spectrum::Spectrum* TPlotWindow::Current() const {
   const auto& spectra = file_->Spectra();
   return shown_ && current_ < spectra.size() ? &spectra[current_] : nullptr;
 }
 
-void TSpectrumWindow::Choose(std::size_t index) {
+void TPlotWindow::Choose(std::size_t index) {
   const auto& spectra = file_->Spectra();
   if (index >= spectra.size()) {
     return;
@@ -124,7 +124,7 @@ void TSpectrumWindow::Choose(std::size_t index) {
   Q_EMIT SpectrumChanged();
 }
 
-void TSpectrumWindow::Arrived(std::size_t first, std::size_t count) {
+void TPlotWindow::Arrived(std::size_t first, std::size_t count) {
   const auto& spectra = file_->Spectra();
   titles_->Grow(first + count);
   if (spectra.size() > 1 && side_->isHidden()) {
@@ -138,7 +138,7 @@ void TSpectrumWindow::Arrived(std::size_t first, std::size_t count) {
   Status->setText(QStringLiteral("%1 spectra...").arg(spectra.size()));
 }
 
-void TSpectrumWindow::Done() {
+void TPlotWindow::Done() {
   const std::size_t count = file_->Spectra().size();
   QString status =
       count == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(count);
@@ -148,7 +148,7 @@ void TSpectrumWindow::Done() {
   Status->setText(status);
 }
 
-void TSpectrumWindow::SavePlot(const QString& path) const {
+void TPlotWindow::SavePlot(const QString& path) const {
   const QSize size = Plot->size();
   if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
     QSvgGenerator svg;
@@ -175,7 +175,7 @@ void TSpectrumWindow::SavePlot(const QString& path) const {
   }
 }
 
-void TSpectrumWindow::SaveBtnClick() {
+void TPlotWindow::SaveBtnClick() {
   QFileDialog dialog(this, QStringLiteral("Save Plot"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters(

@@ -1,4 +1,4 @@
-#include "LoadedSpectra.h"
+#include "OpenedFile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -18,15 +18,15 @@ constexpr std::size_t kStretch = 4096;
 
 }  // namespace
 
-TLoadedSpectra::TLoadedSpectra(const QString& path, QObject* parent)
+TOpenedFile::TOpenedFile(const QString& path, QObject* parent)
     : QObject(parent), path_(path), reader_([this] { Read(); }) {}
 
-TLoadedSpectra::~TLoadedSpectra() {
+TOpenedFile::~TOpenedFile() {
   stopping_ = true;
   reader_.join();
 }
 
-void TLoadedSpectra::Read() {
+void TOpenedFile::Read() {
   // Everything the thread makes reaches the window through queued calls, in order, on
   // the window's thread; nothing here touches what the window reads.
   const auto deliver = [this](auto&& work) {

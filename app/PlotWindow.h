@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "LoadedSpectra.h"
+#include "OpenedFile.h"
 #include "PeakPlot.h"
 #include "Peaks.h"
 #include "TitleList.h"
@@ -18,12 +18,12 @@ namespace quorvel {
 // The spectrum beside the calculator: a window of its own, titled with the spectrum's
 // title and the file's name, with the plot, "Use M+" and "Save Plot...", and for a
 // file of several spectra a chooser of their titles, filtered as one types.
-class TSpectrumWindow : public QWidget {
+class TPlotWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Takes over `file`, which may still be reading.
-  explicit TSpectrumWindow(std::unique_ptr<TLoadedSpectra> file, QWidget* parent = nullptr);
+  explicit TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent = nullptr);
 
   TPeakPlot* Plot;
   QLineEdit* Filter;
@@ -32,7 +32,7 @@ class TSpectrumWindow : public QWidget {
   QPushButton* SaveBtn;
   QLabel* Status;
 
-  const TLoadedSpectra& File() const { return *file_; }
+  const TOpenedFile& File() const { return *file_; }
   // The spectrum shown, or null before the first has arrived.
   const spectrum::Spectrum* Current() const;
   // Its whole-mass intensities, for the result list's marks.
@@ -55,7 +55,7 @@ class TSpectrumWindow : public QWidget {
   void Done();
   void SaveBtnClick();
 
-  std::unique_ptr<TLoadedSpectra> file_;
+  std::unique_ptr<TOpenedFile> file_;
   QWidget* side_;
   TTitleList* titles_;
   QSortFilterProxyModel* filtered_;

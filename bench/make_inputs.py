@@ -2,8 +2,8 @@
 """Writes the spectrum benchmarks' inputs: an MSP library of N spectra of about 100 peaks
 each, or a JCAMP-DX file of N NTUPLES pages of about 100 peaks each. The spectra are
 random but fixed by the seed.
-    make_spectra.py msp N FILE
-    make_spectra.py jcamp N FILE"""
+    make_inputs.py msp N FILE
+    make_inputs.py jcamp N FILE"""
 import random
 import sys
 
