@@ -117,28 +117,23 @@ struct Stretch {
 }  // namespace
 
 int RunSingle(const Options& options, NumberSeparators separators, const SpectrumRows& spectrum) {
-  try {
-    const CalculationFormat format(options.format, false, options.losses, spectrum.masses);
-    CandidateTable table;
-    Calculation calculation = Read(options.mstar, options.mion, separators, spectrum.mion);
-    Run(calculation, options.tolerance, table);
-    // The window's format has no frame around the rows: a calculation that could not
-    // run writes nothing.
-    const bool framed = options.format != Format::kTab;
-    if (framed || calculation.rows != nullptr) {
-      Write([&](TextBuffer& out) { format.Begin(out); });
-      WriteRows(format, calculation, true);
-      Write([&](TextBuffer& out) { format.End(false, out); });
-    }
-    if (!calculation.error.empty()) {
-      ReportAfterOutput(calculation.error);
-      return 1;
-    }
-    FlushStandardOutput();
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
+  const CalculationFormat format(options.format, false, options.losses, spectrum.masses);
+  CandidateTable table;
+  Calculation calculation = Read(options.mstar, options.mion, separators, spectrum.mion);
+  Run(calculation, options.tolerance, table);
+  // The window's format has no frame around the rows: a calculation that could not
+  // run writes nothing.
+  const bool framed = options.format != Format::kTab;
+  if (framed || calculation.rows != nullptr) {
+    Write([&](TextBuffer& out) { format.Begin(out); });
+    WriteRows(format, calculation, true);
+    Write([&](TextBuffer& out) { format.End(false, out); });
+  }
+  if (!calculation.error.empty()) {
+    ReportAfterOutput(calculation.error);
     return 1;
   }
+  FlushStandardOutput();
   return 0;
 }
 
@@ -252,14 +247,8 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
 }
 
 int RunSpectrumRows(const Options& options, NumberSeparators separators) {
-  spectrum::Spectrum chosen;
   bool refusals = false;
-  try {
-    chosen = LoadChosenSpectrum(options, refusals);
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
-    return 1;
-  }
+  const spectrum::Spectrum chosen = LoadChosenSpectrum(options, refusals);
   const spectrum::WholeMasses masses(chosen);
   const SpectrumRows rows{&masses, chosen.mion ? std::to_string(*chosen.mion) : ""};
   if (!options.batch && options.mion.empty() && rows.mion.empty()) {

@@ -16,7 +16,9 @@ struct SpectrumRows {
 };
 
 // MSTAR MION in the chosen format; returns the exit status. Rows found before a
-// floating-point fault are written before it is reported.
+// floating-point fault are written before it is reported. The Run functions throw Error
+// for what ends a command (a file that cannot be read or written), for the caller to
+// report.
 int RunSingle(const Options& options, NumberSeparators separators,
               const SpectrumRows& spectrum = {});
 

@@ -8,12 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <string_view>
 
 #include "CandidateSearch.h"
-#include "ErrorMessage.h"
 #include "Errors.h"
 #include "FixedFormat.h"
 #include "Output.h"
@@ -295,125 +293,110 @@ int RunPeaks(const Options& options) {
     TextBuffer text;
   };
   constexpr std::size_t kSpectraPerStretch = 256;
-  try {
-    const File file(options.spectrumFile);
-    spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
-    TextBuffer start;
-    if (options.format == Format::kCsv) {
-      start.Append("index,title,formula,mion,mz,intensity\n");
-    } else if (options.format == Format::kJson) {
-      start.Append("[");
-    }
-    WriteStandardOutput(start.View());
-    bool any = false;
-    const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
-      stretch.spectra.resize(kSpectraPerStretch);
-      stretch.continuous.assign(kSpectraPerStretch, false);
-      stretch.count = 0;
-      stretch.first = !any;
-      bool said = false;
-      while (stretch.count < kSpectraPerStretch &&
-             reader.NextUnfinished(stretch.spectra[stretch.count], said)) {
-        stretch.continuous[stretch.count++] = said;
-      }
-      stretch.messages = reader.TakeMessages();
-      any = any || stretch.count != 0;
-      return stretch.count != 0 || !stretch.messages.empty();
-    };
-    const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
-      stretch.text.Clear();
-      for (std::size_t i = 0; i < stretch.count; ++i) {
-        spectrum::Finish(stretch.spectra[i], stretch.continuous[i]);
-        AppendPeaks(options.format, stretch.spectra[i], stretch.first && i == 0, stretch.text);
-      }
-    };
-    const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
-      ReportText(stretch.messages);
-      WriteStandardOutput(stretch.text.View());
-    };
-    // The reading thread keeps a core of its own; the others finish and write.
-    RunInOrder<Stretch>(std::max<std::size_t>(1, WorkerCount() - 1), fill, make, emit);
-    TextBuffer end;
-    if (options.format == Format::kJson) {
-      end.Append(any ? "\n]\n" : "]\n");
-    }
-    WriteStandardOutput(end.View());
-    FlushStandardOutput();
-    return reader.Refused() == 0 ? 0 : 1;
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
-    return 1;
+  const File file(options.spectrumFile);
+  spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
+  TextBuffer start;
+  if (options.format == Format::kCsv) {
+    start.Append("index,title,formula,mion,mz,intensity\n");
+  } else if (options.format == Format::kJson) {
+    start.Append("[");
   }
+  WriteStandardOutput(start.View());
+  bool any = false;
+  const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
+    stretch.spectra.resize(kSpectraPerStretch);
+    stretch.continuous.assign(kSpectraPerStretch, false);
+    stretch.count = 0;
+    stretch.first = !any;
+    bool said = false;
+    while (stretch.count < kSpectraPerStretch &&
+           reader.NextUnfinished(stretch.spectra[stretch.count], said)) {
+      stretch.continuous[stretch.count++] = said;
+    }
+    stretch.messages = reader.TakeMessages();
+    any = any || stretch.count != 0;
+    return stretch.count != 0 || !stretch.messages.empty();
+  };
+  const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
+    stretch.text.Clear();
+    for (std::size_t i = 0; i < stretch.count; ++i) {
+      spectrum::Finish(stretch.spectra[i], stretch.continuous[i]);
+      AppendPeaks(options.format, stretch.spectra[i], stretch.first && i == 0, stretch.text);
+    }
+  };
+  const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
+    ReportText(stretch.messages);
+    WriteStandardOutput(stretch.text.View());
+  };
+  // The reading thread keeps a core of its own; the others finish and write.
+  RunInOrder<Stretch>(std::max<std::size_t>(1, WorkerCount() - 1), fill, make, emit);
+  TextBuffer end;
+  if (options.format == Format::kJson) {
+    end.Append(any ? "\n]\n" : "]\n");
+  }
+  WriteStandardOutput(end.View());
+  FlushStandardOutput();
+  return reader.Refused() == 0 ? 0 : 1;
 }
 
 int RunTransitions(const Options& options) {
-  try {
-    bool refusals = false;
-    const Spectrum chosen = LoadChosenSpectrum(options, refusals);
-    const spectrum::WholeMasses masses(chosen);
-    const auto candidates = spectrum::MetastableCandidates(chosen);
-    std::vector<std::pair<std::int64_t, double>> peaks;
-    for (const auto& entry : masses.All()) {
-      if (entry.second > options.minIntensity && entry.first > 0) {
-        peaks.push_back(entry);
-      }
+  bool refusals = false;
+  const Spectrum chosen = LoadChosenSpectrum(options, refusals);
+  const spectrum::WholeMasses masses(chosen);
+  const auto candidates = spectrum::MetastableCandidates(chosen);
+  std::vector<std::pair<std::int64_t, double>> peaks;
+  for (const auto& entry : masses.All()) {
+    if (entry.second > options.minIntensity && entry.first > 0) {
+      peaks.push_back(entry);
     }
-    const bool json = options.format == Format::kJson;
-    Records records(options.format,
-                    {"m1", "m2", "loss", "mstar", "m1_intensity", "m2_intensity", "broad_peak"});
-    for (std::size_t i = peaks.size(); i-- > 0;) {
-      for (std::size_t j = i; j-- > 0;) {
-        const auto [m1, i1] = peaks[i];
-        const auto [m2, i2] = peaks[j];
-        const Candidate pair{0, static_cast<double>(m1), static_cast<double>(m2)};
-        const long double mstar = ApparentMassOf(pair);
-        std::string broad;
-        if (chosen.continuous) {
-          const bool at = spectrum::BroadPeakAt(candidates, static_cast<double>(mstar));
-          broad = json ? (at ? "true" : "false") : (at ? "yes" : "no");
-        } else if (json) {
-          broad = "null";
-        }
-        records.Add({Fixed3(static_cast<long double>(m1), options.format),
-                     Fixed3(static_cast<long double>(m2), options.format),
-                     Fixed3(static_cast<long double>(m1 - m2), options.format),
-                     Fixed3(mstar, options.format), Percent(i1, options.format),
-                     Percent(i2, options.format), broad});
-      }
-    }
-    records.End();
-    return refusals ? 1 : 0;
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
-    return 1;
   }
+  const bool json = options.format == Format::kJson;
+  Records records(options.format,
+                  {"m1", "m2", "loss", "mstar", "m1_intensity", "m2_intensity", "broad_peak"});
+  for (std::size_t i = peaks.size(); i-- > 0;) {
+    for (std::size_t j = i; j-- > 0;) {
+      const auto [m1, i1] = peaks[i];
+      const auto [m2, i2] = peaks[j];
+      const Candidate pair{0, static_cast<double>(m1), static_cast<double>(m2)};
+      const long double mstar = ApparentMassOf(pair);
+      std::string broad;
+      if (chosen.continuous) {
+        const bool at = spectrum::BroadPeakAt(candidates, static_cast<double>(mstar));
+        broad = json ? (at ? "true" : "false") : (at ? "yes" : "no");
+      } else if (json) {
+        broad = "null";
+      }
+      records.Add({Fixed3(static_cast<long double>(m1), options.format),
+                   Fixed3(static_cast<long double>(m2), options.format),
+                   Fixed3(static_cast<long double>(m1 - m2), options.format),
+                   Fixed3(mstar, options.format), Percent(i1, options.format),
+                   Percent(i2, options.format), broad});
+    }
+  }
+  records.End();
+  return refusals ? 1 : 0;
 }
 
 int RunCandidates(const Options& options) {
-  try {
-    bool refusals = false;
-    const Spectrum chosen = LoadChosenSpectrum(options, refusals);
-    Records records(options.format, {"apex", "width", "height"});
-    if (!chosen.continuous) {
-      records.End();
-      Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
-             " is a list of peaks: metastable peaks show only in continuous (profile) data");
-      return 1;
-    }
-    double base = 0;
-    for (const auto& point : chosen.points) {
-      base = std::max(base, point.intensity);
-    }
-    for (const spectrum::Peak& peak : spectrum::MetastableCandidates(chosen)) {
-      records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
-                   Percent(peak.height / base * 100, options.format)});
-    }
+  bool refusals = false;
+  const Spectrum chosen = LoadChosenSpectrum(options, refusals);
+  Records records(options.format, {"apex", "width", "height"});
+  if (!chosen.continuous) {
     records.End();
-    return refusals ? 1 : 0;
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
+    Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
+           " is a list of peaks: metastable peaks show only in continuous (profile) data");
     return 1;
   }
+  double base = 0;
+  for (const auto& point : chosen.points) {
+    base = std::max(base, point.intensity);
+  }
+  for (const spectrum::Peak& peak : spectrum::MetastableCandidates(chosen)) {
+    records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
+                 Percent(peak.height / base * 100, options.format)});
+  }
+  records.End();
+  return refusals ? 1 : 0;
 }
 
 }  // namespace quorvel::cli

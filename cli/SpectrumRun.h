@@ -13,7 +13,8 @@ namespace quorvel::cli {
 //  - csv: the header "index,title,formula,mion,mz,intensity", then a line per point;
 //  - json: [{"index": 1, "title": ..., "formula": ... or null, "mion": 386 or null,
 //    "points": [[mz, intensity], ...]}, ...].
-// Each spectrum refused is reported on standard error; the exit status is then 1.
+// Each spectrum refused is reported on standard error; the exit status is then 1. Like
+// the other Run functions, throws Error for what ends the command.
 int RunPeaks(const Options& options);
 
 // --transitions FILE: for the chosen spectrum, every pair of its whole-mass peaks

@@ -112,19 +112,24 @@ int main(int argc, char** argv) {
                                                                : quorvel::NumberSeparators{});
   // Messages name numbers in the notation they were read in, whatever the format.
   quorvel::SetMessageSeparator(separators.decimal);
-  using Command = Options::Command;
-  switch (options.command) {
-    case Command::kPeaks:
-      return quorvel::cli::RunPeaks(options);
-    case Command::kTransitions:
-      return quorvel::cli::RunTransitions(options);
-    case Command::kCandidates:
-      return quorvel::cli::RunCandidates(options);
-    case Command::kSpectrumRows:
-      return quorvel::cli::RunSpectrumRows(options, separators);
-    case Command::kRows:
-      break;
+  // An error that ends the command is reported here, once, with exit status 1.
+  try {
+    using Command = Options::Command;
+    switch (options.command) {
+      case Command::kPeaks:
+        return quorvel::cli::RunPeaks(options);
+      case Command::kTransitions:
+        return quorvel::cli::RunTransitions(options);
+      case Command::kCandidates:
+        return quorvel::cli::RunCandidates(options);
+      case Command::kSpectrumRows:
+        return quorvel::cli::RunSpectrumRows(options, separators);
+      case Command::kRows:
+        break;
+    }
+    return options.batch ? quorvel::cli::RunBatch(options, separators)
+                         : quorvel::cli::RunSingle(options, separators);
+  } catch (const std::exception& error) {
+    return Fail(error);
   }
-  return options.batch ? quorvel::cli::RunBatch(options, separators)
-                       : quorvel::cli::RunSingle(options, separators);
 }
