@@ -3,8 +3,8 @@
 #include <QTest>
 #include <memory>
 
+#include "CSeparators.h"
 #include "MessageBoxCatcher.h"
-#include "RegionalSettings.h"
 #include "Unit1.h"
 #include "UrlOpener.h"
 
@@ -25,10 +25,7 @@ class AccessibilityTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void initTestCase() {
-    qputenv("LC_ALL", "C");
-    quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
-  }
+  void initTestCase() { quorvel::testing::UseCSeparators(); }
 
   void init() {
     form_ = std::make_unique<TForm1>();

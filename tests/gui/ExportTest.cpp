@@ -7,8 +7,8 @@
 #include <csignal>
 #include <memory>
 
+#include "CSeparators.h"
 #include "MessageBoxCatcher.h"
-#include "RegionalSettings.h"
 #include "Unit1.h"
 
 using quorvel::TForm1;
@@ -44,8 +44,7 @@ class ExportTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    qputenv("LC_ALL", "C");
-    quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
+    quorvel::testing::UseCSeparators();
     saved_ = QDir::currentPath();
   }
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "CSeparators.h"
 #include "HelpText.h"
 #include "MessageBoxCatcher.h"
-#include "RegionalSettings.h"
 #include "Typing.h"
 #include "Unit1.h"
 #include "UrlOpener.h"
@@ -58,8 +58,7 @@ class MainWindowTest : public QObject {
 
  private Q_SLOTS:
   void initTestCase() {
-    qputenv("LC_ALL", "C");
-    quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
+    quorvel::testing::UseCSeparators();
     quorvel::TPosFloatEdit::SetBeep([this] { ++beeps_; });
   }
 

@@ -6,8 +6,8 @@
 #include <QToolTip>
 #include <memory>
 
+#include "CSeparators.h"
 #include "MessageBoxCatcher.h"
-#include "RegionalSettings.h"
 #include "Typing.h"
 #include "Unit1.h"
 
@@ -28,10 +28,7 @@ class PlotWindowTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void initTestCase() {
-    qputenv("LC_ALL", "C");
-    quorvel::SetCurrentSeparators(quorvel::ReadUserSeparators());
-  }
+  void initTestCase() { quorvel::testing::UseCSeparators(); }
 
   void init() {
     form_ = std::make_unique<TForm1>();
