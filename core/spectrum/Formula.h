@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Spectrum.h"
+
 namespace quorvel::spectrum {
 
 // The formula as it is compared and shown: blanks dropped, and counts of 1 written out
@@ -21,5 +23,10 @@ std::string NormalFormula(std::string_view formula);
 //   "(CH3)4Si"     -> 88
 //   "C6H5Xx"       -> nothing
 std::optional<std::int64_t> NominalMass(std::string_view formula);
+
+// Sets the formula and nominal M+ of `spectrum` from the texts a file gives (blank where
+// it gives none): the formula (UTF-8, else Latin-1) as NormalFormula writes it, M+ from
+// it, else from an integral MW. "60.10" is an average MW, and no M+.
+void SetFormulaAndMion(Spectrum& spectrum, std::string_view formula, std::string_view mw);
 
 }  // namespace quorvel::spectrum

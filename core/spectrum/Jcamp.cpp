@@ -5,7 +5,6 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 #include "Formula.h"
 #include "Text.h"
@@ -15,16 +14,7 @@ namespace {
 
 // The record's text without its "$$" comment.
 std::string_view WithoutComment(std::string_view text) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while ((p = static_cast<const char*>(std::memchr(p, '$', static_cast<std::size_t>(end - p)))) !=
-         nullptr) {
-    if (p + 1 != end && p[1] == '$') {
-      return text.substr(0, static_cast<std::size_t>(p - text.data()));
-    }
-    ++p;
-  }
-  return text;
+  return text.substr(0, text.find("$$"));
 }
 
 // An enumerated value as compared: upper case, blanks dropped.
@@ -82,9 +72,11 @@ std::string NumberText(double value) {
   return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
 }
 
+// How much of a value a message quotes.
+constexpr std::size_t kShown = 20;
+
 std::string Shown(std::string_view text) {
-  std::string shown(text.substr(0, 20));
-  return shown.size() < text.size() ? shown + "..." : shown;
+  return spectrum::Shown(text, kShown);
 }
 
 }  // namespace
@@ -351,12 +343,7 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
 void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
                             Problem& problem, bool& saidContinuous) {
   Block& block = Top();
-  // The spectrum is made anew but keeps the room of its points: a file of many pages
-  // then allocates nothing for most of them.
-  std::vector<Point> points = std::move(spectrum.points);
-  points.clear();
-  spectrum = Spectrum{};
-  spectrum.points = std::move(points);
+  MakeAnew(spectrum);
   spectrum.line = line;
   spectrum.title = block.title;
   if (!block.page.empty()) {
@@ -365,18 +352,7 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
     }
     spectrum.title += Utf8OrLatin1(block.page);
   }
-  if (!Trimmed(block.formula).empty()) {
-    spectrum.formula = NormalFormula(Utf8OrLatin1(Trimmed(block.formula)));
-    spectrum.mion = NominalMass(*spectrum.formula);
-  }
-  if (!spectrum.mion) {
-    std::string_view mw = Trimmed(block.mw);
-    double value = 0;
-    if (!mw.empty() && mw.find('.') == std::string_view::npos && TakeNumber(mw, value) &&
-        mw.empty() && value > 0 && value < 1e9) {
-      spectrum.mion = static_cast<std::int64_t>(value);
-    }
-  }
+  SetFormulaAndMion(spectrum, block.formula, block.mw);
   saidContinuous = NormalValue(block.dataType).find("CONTINUOUS") != std::string::npos;
   tableLine_ = line;
   expected_ = block.points;

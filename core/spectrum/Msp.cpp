@@ -55,20 +55,11 @@ std::string KeyOf(std::string_view text, std::string_view& value) {
   return key;
 }
 
-std::string Shown(std::string_view text) {
-  std::string shown(text.substr(0, 30));
-  return shown.size() < text.size() ? shown + "..." : shown;
-}
+// How much of a line a message quotes.
+constexpr std::size_t kShown = 30;
 
-// An integral MW: a nominal mass. "60.10" is an average one, and no M+.
-std::optional<std::int64_t> NominalMw(std::string_view mw) {
-  mw = Trimmed(mw);
-  double value = 0;
-  if (mw.empty() || mw.find_first_of(".,") != std::string_view::npos || !TakeNumber(mw, value) ||
-      !mw.empty() || !(value > 0 && value < 1e9)) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(value);
+std::string Shown(std::string_view text) {
+  return spectrum::Shown(text, kShown);
 }
 
 // Reads a number of a plain list's field: a decimal comma where `commaIsDecimal`.
@@ -259,11 +250,7 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
 
 bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
   saidContinuous = false;
-  // Made anew, keeping the room of its points (see JcampReader::OpenTable).
-  std::vector<Point> points = std::move(spectrum.points);
-  points.clear();
-  spectrum = Spectrum{};
-  spectrum.points = std::move(points);
+  MakeAnew(spectrum);
   bool started = false;
   bool inPeaks = false;   // peak lines have begun
   bool massBank = false;  // the peak lines are MassBank's, three numbers each
@@ -285,13 +272,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       problem = Problem{spectrum.line, "the spectrum has no peaks"};
       return true;
     }
-    if (!formula.empty()) {
-      spectrum.formula = NormalFormula(Utf8OrLatin1(formula));
-      spectrum.mion = NominalMass(*spectrum.formula);
-    }
-    if (!spectrum.mion) {
-      spectrum.mion = NominalMw(mw);
-    }
+    SetFormulaAndMion(spectrum, formula, mw);
     if (count && *count != static_cast<double>(spectrum.points.size())) {
       problem = Problem{spectrum.line,
                         "Num Peaks says " + std::to_string(static_cast<long long>(*count)) + ", " +

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvel::spectrum {
@@ -34,6 +35,15 @@ struct Spectrum {
   bool continuous = false;             // profile data rather than a list of peaks
   std::vector<Peak> peaks;             // continuous data only: its peaks, ascending by apex
 };
+
+// Empties `spectrum` for the next one a reader reads, keeping the room of its points: a
+// file of many spectra then allocates nothing for most of them.
+inline void MakeAnew(Spectrum& spectrum) {
+  std::vector<Point> points = std::move(spectrum.points);
+  points.clear();
+  spectrum = Spectrum{};
+  spectrum.points = std::move(points);
+}
 
 // The most points one spectrum may hold: a larger one is refused rather than allowed to
 // take the memory of the machine.

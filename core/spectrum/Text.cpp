@@ -104,6 +104,11 @@ bool TakeNumber(std::string_view& text, double& value) {
   return true;
 }
 
+std::string Shown(std::string_view text, std::size_t longest) {
+  std::string shown(text.substr(0, longest));
+  return shown.size() < text.size() ? shown + "..." : shown;
+}
+
 std::string_view Trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && blank(text.front())) {

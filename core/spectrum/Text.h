@@ -119,6 +119,10 @@ inline char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The start of `text` as a message quotes it: its first `longest` bytes, with "..." after
+// them where it is longer.
+std::string Shown(std::string_view text, std::size_t longest);
+
 // `text` without blanks, TABs and CRs at both ends.
 std::string_view Trimmed(std::string_view text);
 
