@@ -34,27 +34,6 @@ bool IsPeakSeparator(char c) {
   }
 }
 
-// The key of a "Key: value" line, lower case without blanks, or "" for a line that is
-// none.
-std::string KeyOf(std::string_view text, std::string_view& value) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) {
-    return {};
-  }
-  std::string key;
-  for (const char c : text.substr(0, colon)) {
-    if (c == ' ' || c == '\t') {
-      continue;
-    }
-    if (!IsAsciiAlnum(c) && c != '$' && c != '#' && c != '_' && c != '-' && c != '.' && c != '/') {
-      return {};
-    }
-    key += AsciiLower(c);
-  }
-  value = Trimmed(text.substr(colon + 1));
-  return key;
-}
-
 // How much of a line a message quotes.
 constexpr std::size_t kShown = 30;
 
@@ -220,6 +199,25 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
 
 }  // namespace
 
+std::string MspKey(std::string_view text, std::string_view& value) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    return {};
+  }
+  std::string key;
+  for (const char c : text.substr(0, colon)) {
+    if (c == ' ' || c == '\t') {
+      continue;
+    }
+    if (!IsAsciiAlnum(c) && c != '$' && c != '#' && c != '_' && c != '-' && c != '.' && c != '/') {
+      return {};
+    }
+    key += AsciiLower(c);
+  }
+  value = Trimmed(text.substr(colon + 1));
+  return key;
+}
+
 bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
   numbers.clear();
   std::size_t at = 0;
@@ -348,7 +346,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       continue;
     }
     std::string_view value;
-    const std::string key = KeyOf(text, value);
+    const std::string key = MspKey(text, value);
     if (key.empty()) {
       if (inPeaks && !refused) {
         problem = Problem{line.number, "'" + Shown(text) + "' is neither a peak line nor a field"};

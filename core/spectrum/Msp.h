@@ -12,6 +12,11 @@
 
 namespace quorvel::spectrum {
 
+// The key of a "Key: value" line of an MSP or MassBank record, lower case without
+// blanks, with its value trimmed in `value`; "" for a line that is none.
+//   "Num Peaks: 12" -> "numpeaks", value "12";  "CH$NAME: x" -> "ch$name"
+std::string MspKey(std::string_view text, std::string_view& value);
+
 // The numbers of a line made only of numbers and separators (blanks, TABs, ",", ";",
 // ":", brackets), with text in double quotes (peak annotations) left out; false for any
 // other line.

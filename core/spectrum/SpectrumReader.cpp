@@ -13,20 +13,6 @@ namespace {
 // Lines looked at to tell the format.
 constexpr std::size_t kLinesToTell = 64;
 
-std::string LowerKey(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  std::string key;
-  if (colon == std::string_view::npos) {
-    return key;
-  }
-  for (const char c : line.substr(0, colon)) {
-    if (c != ' ' && c != '\t') {
-      key += AsciiLower(c);
-    }
-  }
-  return key;
-}
-
 }  // namespace
 
 SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
@@ -61,7 +47,8 @@ void SpectrumReader::Tell() {
     return;
   }
   for (const std::string_view line : ahead) {
-    const std::string key = LowerKey(line);
+    std::string_view value;
+    const std::string key = MspKey(line, value);
     if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
         key == "pk$num_peak") {
       reader_ = std::make_unique<MspReader>(lines_);
