@@ -1,13 +1,10 @@
 #include "OpenedFile.h"
 
 #include <QFile>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <exception>
 
-#include "ErrorMessage.h"
 #include "Errors.h"
+#include "InputFile.h"
 #include "SpectrumReader.h"
 
 namespace quorvel {
@@ -36,16 +33,8 @@ void TOpenedFile::Read() {
   std::size_t refused = 0;
   std::string failure;
   try {
-    const QByteArray name = QFile::encodeName(path_);
-    std::FILE* file = std::fopen(name.constData(), "rb");
-    if (file == nullptr) {
-      throw Error("Cannot open file " + path_.toStdString() + ": " + std::strerror(errno));
-    }
-    struct Closer {
-      std::FILE* file;
-      ~Closer() { std::fclose(file); }
-    } closer{file};
-    spectrum::SpectrumReader reader(file, path_.toStdString());
+    const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
+    spectrum::SpectrumReader reader(file.get(), path_.toStdString());
     std::vector<spectrum::Spectrum> stretch;
     // Hands the spectra read so far to the window, which adds them to its own.
     const auto hand = [&](std::vector<spectrum::Spectrum>& spectra) {

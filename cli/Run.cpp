@@ -1,10 +1,8 @@
 #include "Run.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -12,9 +10,9 @@
 
 #include "BatchInput.h"
 #include "CandidateTable.h"
-#include "ErrorMessage.h"
 #include "Errors.h"
 #include "FieldNumber.h"
+#include "InputFile.h"
 #include "Output.h"
 #include "Pipeline.h"
 #include "SpectrumRun.h"
@@ -138,11 +136,11 @@ int RunSingle(const Options& options, NumberSeparators separators, const Spectru
 }
 
 int RunBatch(const Options& options, NumberSeparators separators, const SpectrumRows& spectrum) {
-  std::FILE* file = options.batchFile == "-" ? stdin : std::fopen(options.batchFile.c_str(), "rb");
-  if (file == nullptr) {
-    Report("Cannot open file " + options.batchFile + ": " + std::strerror(errno));
-    return 1;
+  std::optional<InputFile> opened;
+  if (options.batchFile != "-") {
+    opened.emplace(options.batchFile);
   }
+  std::FILE* const file = opened ? opened->get() : stdin;
   // Lines a stretch holds, and the text past which its lines are left to the emitting
   // thread: a few megabytes a stretch, however long the batch.
   constexpr std::size_t kLinesPerStretch = 128;
@@ -158,91 +156,82 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
     status = 1;
     ReportAfterOutput("line " + std::to_string(line.number) + ": " + error);
   };
-  try {
-    Write([&](TextBuffer& out) { format.Begin(out); });
-    BatchInput input(file,
-                     options.batchFile == "-" ? "standard input" : "file " + options.batchFile,
-                     options.skipHeader, !spectrum.mion.empty());
-    const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
-      stretch.lines.resize(kLinesPerStretch);
-      stretch.count = 0;
-      stretch.firstIndex = calculations;
-      while (stretch.count < kLinesPerStretch && input.Next(stretch.lines[stretch.count])) {
-        ++stretch.count;
-      }
-      calculations += stretch.count;
-      return stretch.count != 0;
-    };
-    const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
-      stretch.text.Clear();
-      stretch.results.assign(stretch.count, {});
-      for (std::size_t i = 0; i < stretch.count; ++i) {
-        const BatchLine& line = stretch.lines[i];
-        Stretch::Result& result = stretch.results[i];
-        Calculation calculation;
-        if (!line.problem.empty()) {
-          calculation.error = line.problem;
-        } else if (stretch.text.size() >= kTextPerStretch) {
-          result.deferred = true;
-        } else {
-          calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
-          try {
-            // A calculation of many rows, or of rows that each repeat a long text, is
-            // made a piece at a time by the emitting thread.
-            const auto count =
-                static_cast<std::size_t>(SpanOf(calculation.mstar, calculation.mion).count());
-            result.deferred =
-                calculation.error.empty() &&
-                (count > kLongSpan || count * format.RowSize(calculation) > kTextPerStretch);
-          } catch (const Error&) {
-            // Run reports it.
-          }
-          if (!result.deferred) {
-            Run(calculation, options.tolerance, stretch.table);
-          }
+  Write([&](TextBuffer& out) { format.Begin(out); });
+  BatchInput input(file, options.batchFile == "-" ? "standard input" : "file " + options.batchFile,
+                   options.skipHeader, !spectrum.mion.empty());
+  const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
+    stretch.lines.resize(kLinesPerStretch);
+    stretch.count = 0;
+    stretch.firstIndex = calculations;
+    while (stretch.count < kLinesPerStretch && input.Next(stretch.lines[stretch.count])) {
+      ++stretch.count;
+    }
+    calculations += stretch.count;
+    return stretch.count != 0;
+  };
+  const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
+    stretch.text.Clear();
+    stretch.results.assign(stretch.count, {});
+    for (std::size_t i = 0; i < stretch.count; ++i) {
+      const BatchLine& line = stretch.lines[i];
+      Stretch::Result& result = stretch.results[i];
+      Calculation calculation;
+      if (!line.problem.empty()) {
+        calculation.error = line.problem;
+      } else if (stretch.text.size() >= kTextPerStretch) {
+        result.deferred = true;
+      } else {
+        calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
+        try {
+          // A calculation of many rows, or of rows that each repeat a long text, is
+          // made a piece at a time by the emitting thread.
+          const auto count =
+              static_cast<std::size_t>(SpanOf(calculation.mstar, calculation.mion).count());
+          result.deferred =
+              calculation.error.empty() &&
+              (count > kLongSpan || count * format.RowSize(calculation) > kTextPerStretch);
+        } catch (const Error&) {
+          // Run reports it.
         }
         if (!result.deferred) {
-          format.AppendRows(calculation, stretch.firstIndex + i == 0, 0, calculation.size(),
-                            stretch.text);
-          result.error = std::move(calculation.error);
-        }
-        result.end = stretch.text.size();
-      }
-    };
-    const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
-      // The stretch's text goes out in as few writes as its deferred and failed lines
-      // allow: what comes before one of those is written first.
-      std::size_t written = 0;
-      for (std::size_t i = 0; i < stretch.count; ++i) {
-        const BatchLine& line = stretch.lines[i];
-        Stretch::Result& result = stretch.results[i];
-        if (!result.deferred && result.error.empty()) {
-          continue;
-        }
-        WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
-        written = result.end;
-        if (result.deferred) {
-          Calculation calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
           Run(calculation, options.tolerance, stretch.table);
-          WriteRows(format, calculation, stretch.firstIndex + i == 0);
-          result.error = calculation.error;
-        }
-        if (!result.error.empty()) {
-          reportLine(line, result.error);
         }
       }
-      WriteStandardOutput(stretch.text.View().substr(written));
-    };
-    RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
-    Write([&](TextBuffer& out) { format.End(calculations == 0, out); });
-    FlushStandardOutput();
-  } catch (const std::exception& error) {
-    Report(MessageOf(error));
-    status = 1;
-  }
-  if (file != stdin) {
-    std::fclose(file);
-  }
+      if (!result.deferred) {
+        format.AppendRows(calculation, stretch.firstIndex + i == 0, 0, calculation.size(),
+                          stretch.text);
+        result.error = std::move(calculation.error);
+      }
+      result.end = stretch.text.size();
+    }
+  };
+  const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
+    // The stretch's text goes out in as few writes as its deferred and failed lines
+    // allow: what comes before one of those is written first.
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < stretch.count; ++i) {
+      const BatchLine& line = stretch.lines[i];
+      Stretch::Result& result = stretch.results[i];
+      if (!result.deferred && result.error.empty()) {
+        continue;
+      }
+      WriteStandardOutput(stretch.text.View().substr(written, result.end - written));
+      written = result.end;
+      if (result.deferred) {
+        Calculation calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
+        Run(calculation, options.tolerance, stretch.table);
+        WriteRows(format, calculation, stretch.firstIndex + i == 0);
+        result.error = calculation.error;
+      }
+      if (!result.error.empty()) {
+        reportLine(line, result.error);
+      }
+    }
+    WriteStandardOutput(stretch.text.View().substr(written));
+  };
+  RunInOrder<Stretch>(WorkerCount(), fill, make, emit);
+  Write([&](TextBuffer& out) { format.End(calculations == 0, out); });
+  FlushStandardOutput();
   return status;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "CandidateSearch.h"
 #include "Errors.h"
 #include "FixedFormat.h"
+#include "InputFile.h"
 #include "Output.h"
 #include "Peaks.h"
 #include "Pipeline.h"
@@ -27,23 +27,6 @@ using spectrum::Spectrum;
 
 // Output is handed on in blocks of about this size.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
-
-// An open file, closed with the object.
-class File {
- public:
-  explicit File(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {
-    if (file_ == nullptr) {
-      throw Error("Cannot open file " + path + ": " + std::strerror(errno));
-    }
-  }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File() { std::fclose(file_); }
-  std::FILE* get() const { return file_; }
-
- private:
-  std::FILE* file_;
-};
 
 // Writes messages, a line each, to standard error after what was written before.
 void ReportText(const std::string& messages) {
@@ -200,7 +183,7 @@ std::string Percent(double value, Format format) {
 }
 
 // Writes one record of named fields in the chosen format: TABs and CR LF, commas and LF,
-// or a JSON object (`json` holds which fields are strings).
+// or a JSON object.
 class Records {
  public:
   Records(Format format, std::vector<std::string_view> names)
@@ -259,7 +242,7 @@ class Records {
 }  // namespace
 
 Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
-  const File file(options.spectrumFile);
+  const InputFile file(options.spectrumFile);
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   Spectrum spectrum;
   std::optional<Spectrum> chosen;
@@ -293,7 +276,7 @@ int RunPeaks(const Options& options) {
     TextBuffer text;
   };
   constexpr std::size_t kSpectraPerStretch = 256;
-  const File file(options.spectrumFile);
+  const InputFile file(options.spectrumFile);
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   TextBuffer start;
   if (options.format == Format::kCsv) {
