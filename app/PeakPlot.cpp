@@ -50,9 +50,7 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   current_ = -1;
   base_ = 1;
   if (spectrum_ != nullptr) {
-    for (const auto& point : spectrum_->points) {
-      base_ = std::max(base_, point.intensity);
-    }
+    base_ = std::max(base_, spectrum::BasePeak(spectrum_->points));
     if (spectrum_->continuous) {
       for (const auto& peak : spectrum_->peaks) {
         marks_.push_back({peak.apex, 100 * (peak.height / base_)});

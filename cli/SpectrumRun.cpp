@@ -370,10 +370,7 @@ int RunCandidates(const Options& options) {
            " is a list of peaks: metastable peaks show only in continuous (profile) data");
     return 1;
   }
-  double base = 0;
-  for (const auto& point : chosen.points) {
-    base = std::max(base, point.intensity);
-  }
+  const double base = spectrum::BasePeak(chosen.points);
   for (const spectrum::Peak& peak : spectrum::MetastableCandidates(chosen)) {
     records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
                  Percent(peak.height / base * 100, options.format)});

@@ -70,12 +70,17 @@ void Finish(Spectrum& spectrum, bool saidContinuous) {
   }
 }
 
+double BasePeak(const std::vector<Point>& points) {
+  double base = 0;
+  for (const Point& point : points) {
+    base = std::max(base, point.intensity);
+  }
+  return base;
+}
+
 std::vector<Peak> FindPeaks(const std::vector<Point>& points) {
   std::vector<Peak> peaks;
-  double largest = 0;
-  for (const Point& point : points) {
-    largest = std::max(largest, point.intensity);
-  }
+  const double largest = BasePeak(points);
   if (largest <= 0) {
     return peaks;
   }
@@ -163,9 +168,7 @@ WholeMasses::WholeMasses(const Spectrum& spectrum) {
     }
   }
   // The base peak is the largest of all points, counted or not.
-  for (const Point& point : spectrum.points) {
-    base = std::max(base, point.intensity);
-  }
+  base = std::max(base, BasePeak(spectrum.points));
   for (auto& [mass, intensity] : masses_) {
     intensity = intensity / base * 100;  // divided first: 100 times the largest double overflows
   }

@@ -15,6 +15,9 @@ namespace quorvel::spectrum {
 // table), and for continuous data its peaks (FindPeaks).
 void Finish(Spectrum& spectrum, bool saidContinuous);
 
+// The intensity of the base peak: the largest of the points, 0 where there are none.
+double BasePeak(const std::vector<Point>& points);
+
 // The peaks of profile points ascending by m/z: each local maximum at least 0.1 % of the
 // largest point, standing out from the valleys on both sides by at least a quarter of
 // its height, with its width at half height. A peak whose half height is not reached
