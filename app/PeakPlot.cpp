@@ -225,7 +225,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     painter.setPen(QPen(kHighlightColour, 3));
     for (const double mass : {highlight_->first, highlight_->second}) {
       for (const auto& mark : marks_) {
-        if (std::fabs(mark.mz - mass) <= 0.4) {
+        if (std::fabs(mark.mz - mass) <= spectrum::kWholeMassReach) {
           const double x = XOf(mark.mz, area);
           painter.drawLine(QPointF(x, area.bottom()), QPointF(x, yOf(mark.percent)));
         }

@@ -8,8 +8,6 @@ namespace {
 
 // Points mostly closer than this are profile data.
 constexpr double kProfileSpacing = 0.3;
-// How far a point may lie from a whole mass and still count for it.
-constexpr double kWholeMassReach = 0.4;
 
 // Where between points a and b the intensity crosses `level`, by linear interpolation.
 double Crossing(const Point& a, const Point& b, double level) {

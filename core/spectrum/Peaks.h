@@ -24,6 +24,9 @@ double BasePeak(const std::vector<Point>& points);
 // before a higher point ends its width there.
 std::vector<Peak> FindPeaks(const std::vector<Point>& points);
 
+// How far a point may lie from a whole mass and still count for it.
+inline constexpr double kWholeMassReach = 0.4;
+
 // How strong a spectrum is at each whole mass, in per cent of its base peak. A point
 // (or, for continuous data, a peak's apex) counts for the whole mass n when it lies
 // within 0.4 of n and its intensity is above 0: a doubly charged ion at n + 0.5 counts
