@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <optional>
 
 #include "CandidateTable.h"
 #include "ErrorDisplay.h"
@@ -111,6 +112,15 @@ QPoint PlaceOnScreen(QPoint design) {
       std::max(available.top(),
                std::min(design.y(), available.top() + available.height() - kDesignOuterHeight));
   return {left, top};
+}
+
+// The path of what is dragged where it is one local file; the window takes no other.
+std::optional<QString> OneLocalFile(const QMimeData& data) {
+  const QList<QUrl> urls = data.urls();
+  if (urls.size() == 1 && urls.front().isLocalFile()) {
+    return urls.front().toLocalFile();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -399,18 +409,15 @@ void TForm1::HighlightRow(const QModelIndex& index) {
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls.front().isLocalFile()) {
+  if (OneLocalFile(*event->mimeData())) {
     event->acceptProposedAction();
   }
 }
 
 void TForm1::dropEvent(QDropEvent* event) {
-  const QList<QUrl> urls = event->mimeData()->urls();
-  if (urls.size() == 1 && urls.front().isLocalFile()) {
+  if (const auto path = OneLocalFile(*event->mimeData())) {
     event->acceptProposedAction();
-    const QString path = urls.front().toLocalFile();
-    RunHandler([&] { OpenSpectrum(path); });
+    RunHandler([&] { OpenSpectrum(*path); });
   }
 }
 
