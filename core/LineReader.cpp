@@ -14,8 +14,12 @@ constexpr std::size_t kReadSize = std::size_t{64} << 10;
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* file, std::string name, Ends ends)
-    : file_(file), name_(std::move(name)), ends_(ends), buffer_(kLongestLine + 1 + kReadSize) {}
+LineReader::LineReader(std::FILE* file, std::string name, Ends ends, Long longLines)
+    : file_(file),
+      name_(std::move(name)),
+      ends_(ends),
+      long_(longLines),
+      buffer_(kLongestLine + 1 + kReadSize) {}
 
 bool LineReader::Fill() {
   if (atEnd_) {
@@ -72,6 +76,26 @@ bool LineReader::Next(Line& line) {
   while (end == nullptr && end_ - begin_ <= kHeld && Fill()) {
     end = FindEnd();
   }
+  const bool continued = std::exchange(inPiece_, false);
+  const bool overlong =
+      end == nullptr ? end_ - begin_ > kHeld
+                     : static_cast<std::size_t>(end - (buffer_.data() + begin_)) > kLongestLine;
+  if (overlong && long_ == Long::kInPieces) {
+    // A piece up to the last separator of the first kLongestLine bytes.
+    const char* first = buffer_.data() + begin_;
+    const char* last = first + kLongestLine;
+    while (last != first && last[-1] != ' ' && last[-1] != '\t' && last[-1] != ',' &&
+           last[-1] != ';') {
+      --last;
+    }
+    if (last != first) {
+      begin_ += static_cast<std::size_t>(last - first);
+      inPiece_ = true;
+      line = Line{std::string_view(first, static_cast<std::size_t>(last - first)),
+                  continued ? number_ : ++number_, false, continued, true};
+      return true;
+    }
+  }
   bool tooLong = false;
   if (end == nullptr && end_ - begin_ > kHeld) {
     // Read through to the line's end, keeping nothing of it.
@@ -92,14 +116,21 @@ bool LineReader::Next(Line& line) {
   std::string_view text(first, static_cast<std::size_t>(last - first));
   begin_ = end != nullptr ? static_cast<std::size_t>(end - buffer_.data()) + 1 : end_;
   if (end != nullptr && *end == '\r') {
-    skipLineFeed_ = true;
+    // The LF of a CR LF is taken at once where it is held, so that the bytes after it are
+    // ready for Unread.
+    if (begin_ != end_) {
+      begin_ += buffer_[begin_] == '\n' ? 1 : 0;
+    } else {
+      skipLineFeed_ = true;
+    }
   } else if (end != nullptr && ends_ == Ends::kLineFeed && !text.empty() && text.back() == '\r') {
     text.remove_suffix(1);
   }
+  const std::size_t number = continued ? number_ : ++number_;
   if (tooLong || text.size() > kLongestLine) {
-    line = Line{{}, ++number_, true};
+    line = Line{{}, number, true, continued, false};
   } else {
-    line = Line{text, ++number_, false};
+    line = Line{text, number, false, continued, false};
   }
   return true;
 }

@@ -11,10 +11,15 @@ namespace quorvel {
 // Reads text a line at a time from a stream, in memory that does not grow with the
 // input: a line of any length costs at most kLongestLine bytes and a read buffer. A
 // line longer than that is read through to its end and handed out as `tooLong`, with
-// no text, so that the caller can report it by its number and go on.
+// no text, so that the caller can report it by its number and go on; or, with
+// `Long::kInPieces`, handed out in pieces of at most kLongestLine bytes, each cut after
+// a blank, TAB, "," or ";" so that no number is split, the last piece ending the line
+// (a stretch of more than kLongestLine bytes with no such byte is then `tooLong`).
 //   "356.58\t386\r\n58.5 100\n"   -> "356.58\t386" (line 1), "58.5 100" (line 2)
 //   "a\rb\r\nc" with kAnyEnd      -> "a", "b", "c" (a missing last line end is fine)
 //   70,000 x "1" then "\n2\n"      -> line 1 tooLong, then "2" (line 2)
+//   40,000 x "1 " with kInPieces  -> "1 1 ... 1 " (line 1, goesOn), "1 ... 1 " (line 1,
+//                                    continued)
 class LineReader {
  public:
   // The longest line handed out whole, its end not counted.
@@ -25,14 +30,22 @@ class LineReader {
     kAnyEnd,    // LF, CR LF or a lone CR
   };
 
+  enum class Long {
+    kTooLong,   // a line longer than kLongestLine is handed out as tooLong
+    kInPieces,  // it is handed out in pieces
+  };
+
   struct Line {
     std::string_view text;   // valid until the next call of Next
     std::size_t number = 0;  // from 1
     bool tooLong = false;    // longer than kLongestLine: `text` is empty
+    bool continued = false;  // a piece after the first of a long line
+    bool goesOn = false;     // a piece that the next one continues
   };
 
   // `name` is how messages name the stream ("standard input", a file's path).
-  LineReader(std::FILE* file, std::string name, Ends ends = Ends::kLineFeed);
+  LineReader(std::FILE* file, std::string name, Ends ends = Ends::kLineFeed,
+             Long longLines = Long::kTooLong);
 
   // The next line; false at the end of the input. Throws Error("Cannot read NAME:
   // reason") when the stream cannot be read (a directory among them).
@@ -40,10 +53,11 @@ class LineReader {
 
   // The bytes read from the stream but not yet handed out as lines, for a caller that
   // reads a run of plain lines from them itself and then says with Took how far it
-  // came. Empty where the next line's start is not settled (after a lone CR).
+  // came. Empty where the next line's start is not settled (after a lone CR held as the
+  // buffer's last byte) or where the unread bytes go on a line handed out in part.
   std::string_view Unread() const noexcept {
-    return skipLineFeed_ ? std::string_view()
-                         : std::string_view(buffer_.data() + begin_, end_ - begin_);
+    return skipLineFeed_ || inPiece_ ? std::string_view()
+                                     : std::string_view(buffer_.data() + begin_, end_ - begin_);
   }
   // The first `bytes` of Unread() were read as `lines` whole lines, ends included.
   void Took(std::size_t bytes, std::size_t lines) noexcept {
@@ -60,12 +74,14 @@ class LineReader {
   std::FILE* file_;
   std::string name_;
   Ends ends_;
+  Long long_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   std::size_t number_ = 0;
   bool atEnd_ = false;
   bool skipLineFeed_ = false;  // the last line ended in a CR that a LF may follow
+  bool inPiece_ = false;       // the last piece handed out goes on
 };
 
 }  // namespace quorvel

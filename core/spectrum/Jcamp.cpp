@@ -12,11 +12,6 @@
 namespace quorvel::spectrum {
 namespace {
 
-// The record's text without its "$$" comment.
-std::string_view WithoutComment(std::string_view text) {
-  return text.substr(0, text.find("$$"));
-}
-
 // An enumerated value as compared: upper case, blanks dropped.
 std::string NormalValue(std::string_view value) {
   std::string normal;
@@ -66,12 +61,6 @@ bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
 }
 
-// A number of the file as a message shows it: the shortest text that reads back the same.
-std::string NumberText(double value) {
-  std::array<char, 32> text{};
-  return std::string(text.data(), std::to_chars(text.data(), text.data() + text.size(), value).ptr);
-}
-
 // How much of a value a message quotes.
 constexpr std::size_t kShown = 20;
 
@@ -92,80 +81,85 @@ std::string NormalLabel(std::string_view label) {
   return normal;
 }
 
-bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
-                char& bad, std::size_t limit) {
-  enum class Kind { kNone, kValue, kDif };
-  Kind last = Kind::kNone;
-  double lastDif = 0;
-  double y = lastY;
+AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double>& ys, char& bad,
+                     std::size_t limit) {
+  using Kind = AsdfState::Kind;
   std::size_t at = 0;
-  endsInDif = false;
   const auto digits = [&](double lead) {
     double value = lead;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
       value = value * 10 + (text[at++] - '0');
     }
     return value;
   };
+  const auto add = [&](double y) {
+    if (!std::isfinite(y)) {
+      return AsdfFault::kOutOfRange;
+    }
+    if (ys.size() >= limit) {
+      return AsdfFault::kTooMany;
+    }
+    state.y = y;
+    ys.push_back(y);
+    return AsdfFault::kNone;
+  };
   while (at < text.size()) {
     const char c = text[at];
+    AsdfFault fault = AsdfFault::kNone;
     if (IsSeparator(c)) {
       ++at;
       continue;
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) != 0 || c == '.' || c == '+' || c == '-') {
+    if ((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-') {
       std::string_view rest = text.substr(at);
       double value = 0;
-      if (!TakeNumber(rest, value)) {
+      bool outOfRange = false;
+      if (!TakeAsdfNumber(rest, value, outOfRange)) {
         bad = c;
-        return false;
+        return outOfRange ? AsdfFault::kOutOfRange : AsdfFault::kCharacter;
       }
       at = text.size() - rest.size();
-      y = value;
-      ys.push_back(y);
-      last = Kind::kValue;
-      endsInDif = false;
+      fault = add(value);
+      state.last = Kind::kValue;
+      state.endsInDif = false;
     } else if (c == '@' || (c >= 'A' && c <= 'I') || (c >= 'a' && c <= 'i')) {
       ++at;
       const double lead = c == '@' ? 0 : (c <= 'I' ? c - 'A' + 1 : c - 'a' + 1);
       const double value = digits(lead);
-      y = (c >= 'a' && c <= 'i') ? -value : value;
-      ys.push_back(y);
-      last = Kind::kValue;
-      endsInDif = false;
+      fault = add((c >= 'a' && c <= 'i') ? -value : value);
+      state.last = Kind::kValue;
+      state.endsInDif = false;
     } else if (c == '%' || (c >= 'J' && c <= 'R') || (c >= 'j' && c <= 'r')) {
       ++at;
       const double lead = c == '%' ? 0 : (c <= 'R' ? c - 'J' + 1 : c - 'j' + 1);
       const double value = digits(lead);
-      lastDif = (c >= 'j' && c <= 'r') ? -value : value;
-      y += lastDif;
-      ys.push_back(y);
-      last = Kind::kDif;
-      endsInDif = true;
+      state.lastDif = (c >= 'j' && c <= 'r') ? -value : value;
+      fault = add(state.y + state.lastDif);
+      state.last = Kind::kDif;
+      state.endsInDif = true;
     } else if ((c >= 'S' && c <= 'Z') || c == 's') {
       ++at;
       const double count = digits(c == 's' ? 9 : c - 'S' + 1);
-      if (last == Kind::kNone || count < 1) {
+      if (state.last == Kind::kNone || count < 1) {
         bad = c;
-        return false;
+        return AsdfFault::kCharacter;
       }
       if (count - 1 > static_cast<double>(limit - std::min(limit, ys.size()))) {
-        bad = 0;
-        return false;
+        return AsdfFault::kTooMany;
       }
       const auto repeats = static_cast<std::size_t>(count) - 1;
-      for (std::size_t i = 0; i < repeats; ++i) {
-        if (last == Kind::kDif) {
-          y += lastDif;
-        }
-        ys.push_back(y);
+      for (std::size_t i = 0; i < repeats && fault == AsdfFault::kNone; ++i) {
+        fault = add(state.last == Kind::kDif ? state.y + state.lastDif : state.y);
       }
     } else {
       bad = c;
-      return false;
+      return AsdfFault::kCharacter;
+    }
+    if (fault != AsdfFault::kNone) {
+      return fault;
     }
   }
-  return true;
+  return AsdfFault::kNone;
 }
 
 JcampReader::Block& JcampReader::Top() {
@@ -181,14 +175,28 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
     if (line.tooLong) {
       // In a table it refuses the spectrum; elsewhere the record it belongs to is lost.
       const bool inTable = table_ != Table::kNone && !skipping_;
-      problem = Problem{line.number, "the line is longer than 65536 bytes", !inTable};
+      problem = Problem{line.number, kNoSeparatorMessage, !inTable};
       if (inTable) {
         skipping_ = true;
         return true;
       }
       continue;
     }
-    const std::string_view text = WithoutComment(line.text);
+    const std::size_t comment = line.text.find("$$");
+    if (line.continued) {
+      // A later piece of a long line: more of a table's line, unless a comment took the
+      // rest of it; of any other line, nothing of use.
+      const bool inComment = commentGoesOn_;
+      commentGoesOn_ = line.goesOn && (inComment || comment != std::string_view::npos);
+      if (!inComment && table_ != Table::kNone && !skipping_ &&
+          !TableLine(line.text.substr(0, comment), line.number, true, spectrum, problem)) {
+        skipping_ = true;
+        return true;
+      }
+      continue;
+    }
+    commentGoesOn_ = line.goesOn && comment != std::string_view::npos;
+    const std::string_view text = line.text.substr(0, comment);
     const std::string_view start = Trimmed(text);
     const bool record = start.size() >= 2 && start[0] == '#' && start[1] == '#';
     if (record && table_ != Table::kNone) {
@@ -217,7 +225,7 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       if (skipping_) {
         continue;
       }
-      if (!TableLine(text, line.number, spectrum, problem)) {
+      if (!TableLine(text, line.number, false, spectrum, problem)) {
         skipping_ = true;
         return true;
       }
@@ -233,7 +241,7 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       double value = 0;
       if (TakeNumber(numbers, value)) {
         OpenTable("(XY..XY)", line.number, spectrum, problem, saidContinuous);
-        if (!problem.message.empty() || !TableLine(text, line.number, spectrum, problem)) {
+        if (!problem.message.empty() || !TableLine(text, line.number, false, spectrum, problem)) {
           skipping_ = true;
           return true;
         }
@@ -288,9 +296,34 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
     block.mw = std::string(value);
   } else if (label == "XFACTOR" || label == "YFACTOR" || label == "FIRSTX" || label == "LASTX" ||
              label == "NPOINTS") {
-    const auto number = NumberOf(value);
+    std::optional<double> number = NumberOf(value);
+    // A decimal comma, as some instruments write header numbers, is read and reported.
+    const std::string_view trimmed = Trimmed(value);
+    const std::size_t comma = trimmed.find(',');
+    if (!number && comma != std::string_view::npos &&
+        trimmed.find_first_of(",.", comma + 1) == std::string_view::npos &&
+        trimmed.find('.') == std::string_view::npos) {
+      std::string pointed(trimmed);
+      pointed[comma] = '.';
+      number = NumberOf(pointed);
+      if (number) {
+        problem = Problem{line,
+                          "##" + label + "= '" + Shown(value) + "' is read as " +
+                              NumberText(*number) + ", with a decimal comma",
+                          true};
+      }
+    }
+    std::erase_if(block.unreadable, [&](const auto& entry) { return entry.first == label; });
     if (!number) {
-      problem = Problem{line, "##" + label + "= needs a number, not '" + Shown(value) + "'", true};
+      Problem unreadable{line, "##" + label + "= needs a number, not '" + Shown(value) + "'", true};
+      if (label != "NPOINTS") {
+        // Points at a scale or place not known would be wrong points: the table that
+        // needs the number is refused.
+        unreadable.warning = false;
+        block.unreadable.emplace_back(label, unreadable);
+      } else {
+        problem = unreadable;
+      }
       return false;
     }
     if (label == "XFACTOR") {
@@ -396,8 +429,7 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
   const std::string normal = NormalValue(form);
   pendingCount_ = 0;
   ys_.clear();
-  lastY_ = 0;
-  endsInDif_ = false;
+  asdf_ = AsdfState{};
   if (normal.rfind("(X++(Y..Y))", 0) == 0) {
     table_ = Table::kAsdf;
     group_ = 1;
@@ -411,6 +443,12 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
                                 "' is not read; (XY..XY), (XYW..XYW), (XYM..XYM) and "
                                 "(X++(Y..Y)) are"};
     return;
+  }
+  for (const auto& [label, unreadable] : block.unreadable) {
+    if (label == "XFACTOR" || label == "YFACTOR" || table_ == Table::kAsdf) {
+      problem = unreadable;
+      return;
+    }
   }
   const std::string type = NormalValue(block.dataType);
   if (type.find("SPECTRUM") != std::string::npos && type.find("MASS") == std::string::npos) {
@@ -438,51 +476,88 @@ bool JcampReader::AddNumber(double value, double& x, double& y, std::size_t& cou
     y = value;
   }
   if (++count == group_) {
-    count = 0;
-    if (points.size() == kMaxPoints) {
+    const Point point{x * xFactor_, y * yFactor_};
+    if (points.size() == kMaxPoints || !(point.mz >= 0) || !std::isfinite(point.mz) ||
+        !std::isfinite(point.intensity)) {
       return false;
     }
-    points.push_back(Point{x * xFactor_, y * yFactor_});
+    count = 0;
+    points.push_back(point);
   }
   return true;
 }
 
-bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& spectrum,
-                            Problem& problem) {
+std::string JcampReader::Refusal(double x, double y, std::size_t points) const {
+  if (points == kMaxPoints) {
+    return "the spectrum has more than " + std::to_string(kMaxPoints) + " points";
+  }
+  const double mz = x * xFactor_;
+  if (std::isfinite(mz) && mz < 0) {
+    return "the m/z " + NumberText(mz) + " is below 0";
+  }
+  return "the point " + NumberText(x) + ", " + NumberText(y) +
+         " times the factors is beyond the range of numbers";
+}
+
+bool JcampReader::TableLine(std::string_view text, std::size_t line, bool continued,
+                            Spectrum& spectrum, Problem& problem) {
   if (table_ == Table::kAsdf) {
     std::string_view rest = Trimmed(text);
     if (rest.empty()) {
       return true;
     }
-    double x = 0;
-    if (!TakeNumber(rest, x)) {
-      problem = Problem{line, "a line of an (X++(Y..Y)) table starts with its abscissa, not '" +
-                                  Shown(rest) + "'"};
-      return false;
+    bool checkFirst = false;
+    if (!continued) {
+      double x = 0;
+      bool outOfRange = false;
+      if (!TakeAsdfNumber(rest, x, outOfRange)) {
+        problem = Problem{
+            line, outOfRange ? "the abscissa '" + Shown(rest) + "' is beyond the range of numbers"
+                             : "a line of an (X++(Y..Y)) table starts with its "
+                               "abscissa, not '" +
+                                   Shown(rest) + "'"};
+        return false;
+      }
+      checkFirst = asdf_.endsInDif && !ys_.empty();
+      asdf_.last = AsdfState::Kind::kNone;
     }
     const std::size_t before = ys_.size();
-    const bool checkFirst = endsInDif_ && !ys_.empty();
+    const double lastY = asdf_.y;
     char bad = 0;
-    if (!DecodeAsdf(rest, lastY_, ys_, endsInDif_, bad)) {
-      problem = Problem{
-          line, std::string("the character '") + bad + "' is not one of an (X++(Y..Y)) table"};
-      return false;
+    switch (DecodeAsdf(rest, asdf_, ys_, bad, kMaxPoints + (checkFirst ? 1 : 0))) {
+      case AsdfFault::kNone:
+        break;
+      case AsdfFault::kCharacter:
+        problem = Problem{line, "the character '" + Shown(std::string_view(&bad, 1)) +
+                                    "' is not one of an (X++(Y..Y)) table"};
+        return false;
+      case AsdfFault::kTooMany:
+        problem =
+            Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+        return false;
+      case AsdfFault::kOutOfRange:
+        problem = Problem{line, "an ordinate is beyond the range of numbers"};
+        return false;
     }
     if (checkFirst && ys_.size() > before) {
-      if (ys_[before] != lastY_) {
+      if (ys_[before] != lastY) {
         problem = Problem{line, "the Y check fails: the line starts at " + NumberText(ys_[before]) +
-                                    ", the line before ended at " + NumberText(lastY_)};
+                                    ", the line before ended at " + NumberText(lastY)};
         return false;
       }
       ys_.erase(ys_.begin() + static_cast<std::ptrdiff_t>(before));
-    }
-    if (!ys_.empty()) {
-      lastY_ = ys_.back();
     }
     if (ys_.size() > kMaxPoints) {
       problem =
           Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
       return false;
+    }
+    for (std::size_t i = before; i < ys_.size(); ++i) {
+      if (!std::isfinite(ys_[i] * yFactor_)) {
+        problem = Problem{line, "the ordinate " + NumberText(ys_[i]) + " times ##YFACTOR= " +
+                                    NumberText(yFactor_) + " is beyond the range of numbers"};
+        return false;
+      }
     }
     return true;
   }
@@ -507,8 +582,7 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, Spectrum& s
       return false;
     }
     if (!AddNumber(value, x, y, count, spectrum.points)) {
-      problem =
-          Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+      problem = Problem{line, Refusal(x, y, spectrum.points.size())};
       return false;
     }
   }
@@ -571,9 +645,17 @@ void JcampReader::TakePlainTableLines(Spectrum& spectrum) {
 bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
   if (!ys_.empty()) {
     const std::size_t n = ys_.size();
-    spectrum.points.resize(n);
     const double first = *firstX_;
     const double step = n > 1 ? (*lastX_ - first) / static_cast<double>(n - 1) : 0;
+    if (first < 0 || *lastX_ < 0 || !std::isfinite(step)) {
+      problem = Problem{tableLine_, "the m/z range " + NumberText(first) + " to " +
+                                        NumberText(*lastX_) + " of ##FIRSTX= and ##LASTX= " +
+                                        (std::isfinite(step) ? "goes below 0"
+                                                             : "is beyond the range of numbers")};
+      ys_.clear();
+      return false;
+    }
+    spectrum.points.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       spectrum.points[i] = Point{first + step * static_cast<double>(i), ys_[i] * yFactor_};
     }
@@ -587,6 +669,10 @@ bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
   }
   if (pendingCount_ != 0) {
     problem = Problem{tableLine_, "the table ends in the middle of a point"};
+    return false;
+  }
+  if (spectrum.points.empty()) {
+    problem = Problem{tableLine_, "the table holds no points"};
     return false;
   }
   if (expected_ && *expected_ != static_cast<double>(spectrum.points.size())) {

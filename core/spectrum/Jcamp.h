@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FormatReader.h"
@@ -17,17 +18,40 @@ namespace quorvel::spectrum {
 //   "Data Type" -> "DATATYPE";  ".IONIZATION MODE" -> ".IONIZATIONMODE";  "x-units" -> "XUNITS"
 std::string NormalLabel(std::string_view label);
 
-// Decodes one line of an (X++(Y..Y)) table after its abscissa: AFFN, PAC, SQZ, DIF and
-// DUP values. `lastY` is the last ordinate of the line before (for a DIF that starts
-// the line); `endsInDif` says on return whether the line ended in DIF form, when the next
-// line starts with a check value. Returns false, with the offending character in `bad`,
-// on a character that is no part of the forms, and with `bad` 0 where `ys` would grow
-// beyond `limit` values (a DUP count can ask for millions).
-//   "@AJ%T" (lastY 0)  -> 0 1 2 2 2 2 (DIF of 1, then DIF 0 repeated)
+// Where the decoding of an (X++(Y..Y)) table stands between lines, and between the
+// pieces of a long line.
+struct AsdfState {
+  enum class Kind { kNone, kValue, kDif };
+  double y = 0;             // the last ordinate
+  Kind last = Kind::kNone;  // of the last item of the line so far, for a DUP after it
+  double lastDif = 0;       // the last DIF, for a DUP after it
+  bool endsInDif = false;   // the line so far ends in DIF form
+};
+
+// Why DecodeAsdf stopped.
+enum class AsdfFault {
+  kNone,
+  kCharacter,   // a character that is no part of the forms (`bad`), or a DUP with nothing to repeat
+  kTooMany,     // the ordinates would grow beyond the limit (a DUP count can ask for millions)
+  kOutOfRange,  // an ordinate beyond the range of a double
+};
+
+// Decodes one line (or a piece of a long line) of an (X++(Y..Y)) table after its
+// abscissa: AFFN, PAC, SQZ, DIF and DUP values, appended to `ys` (at most `limit` in
+// all). `state` carries the last ordinate from the line before (for a DIF that starts
+// the line: set `state.last` to kNone at a line's start) and says on return whether the
+// line ended in DIF form, when the next line starts with a check value.
+// Every letter is a character of the compressed forms, so a number glued to a letter
+// ends before it; only an AFFN value written with a signed exponent ("1.5E+03",
+// "3.01749e+006") has one.
+//   "@AJ%T" (y 0)      -> 0 1 2 2 2 2 (DIF of 1, then DIF 0 repeated)
 //   "1000 1010 1020"   -> 1000 1010 1020
 //   "5+3-4"            -> 5 3 -4
-bool DecodeAsdf(std::string_view text, double lastY, std::vector<double>& ys, bool& endsInDif,
-                char& bad, std::size_t limit = kMaxPoints);
+//   "E77J6"            -> 577 593 (SQZ +577, DIF +16)
+//   "12E5"             -> 12 55 (AFFN 12, SQZ +55: no exponent)
+//   "1.5E+03"          -> 1500
+AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double>& ys, char& bad,
+                     std::size_t limit = kMaxPoints);
 
 // Reads JCAMP-DX mass spectra: simple blocks, LINK blocks with their children (blocks
 // without a data table, such as structures, are skipped), NTUPLES pages and blocks or
@@ -55,6 +79,8 @@ class JcampReader : public FormatReader {
     std::optional<double> firstX;
     std::optional<double> lastX;
     std::optional<double> points;  // NPOINTS of the next table
+    // Records of numbers that could not be read, by label, each with its refusal.
+    std::vector<std::pair<std::string, Problem>> unreadable;
     std::string page;
     // NTUPLES: the lists of the variables, by symbol.
     bool ntuples = false;
@@ -74,13 +100,18 @@ class JcampReader : public FormatReader {
   // in `problem` (its lines are then skipped).
   void OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem,
                  bool& saidContinuous);
-  // Reads one line of the open table; false with `problem` set where it is refused.
-  bool TableLine(std::string_view text, std::size_t line, Spectrum& spectrum, Problem& problem);
+  // Reads one line of the open table (or a piece of one: `continued` for a piece after
+  // the first); false with `problem` set where it is refused.
+  bool TableLine(std::string_view text, std::size_t line, bool continued, Spectrum& spectrum,
+                 Problem& problem);
   // `value` as the next number of the point of a pairs table being read (`x`, `y` and
-  // the `count` of its numbers so far), the point added to `points` once whole; false
-  // where they hold kMaxPoints already.
+  // the `count` of its numbers so far), the point added to `points` once whole; false,
+  // adding nothing, where they hold kMaxPoints already, or where the point scaled by the
+  // factors has a negative m/z or a number beyond the range of a double.
   bool AddNumber(double value, double& x, double& y, std::size_t& count,
                  std::vector<Point>& points) const;
+  // Why AddNumber refused the point of `x` and `y` with `points` held.
+  std::string Refusal(double x, double y, std::size_t points) const;
   // TableLine for the lines of a pairs table that follow, the quick way: straight from
   // the unread bytes, as long as they are plain (numbers and separators, starting with a
   // digit). Stops before any other line, which TableLine then reads.
@@ -97,12 +128,12 @@ class JcampReader : public FormatReader {
   Table table_ = Table::kNone;
   bool skipping_ = false;            // the rest of a refused table
   std::string lastLabel_;            // of the record whose continuation lines follow
+  bool commentGoesOn_ = false;       // a "$$" comment takes the rest of a long line
   std::size_t group_ = 2;            // numbers a point of a pairs table
   std::array<double, 3> pending_{};  // the numbers of a point not yet whole
   std::size_t pendingCount_ = 0;
   std::vector<double> ys_;  // of an (X++(Y..Y)) table
-  double lastY_ = 0;
-  bool endsInDif_ = false;
+  AsdfState asdf_;
   std::optional<double> expected_;  // its NPOINTS
   std::size_t tableLine_ = 0;
   double xFactor_ = 1;

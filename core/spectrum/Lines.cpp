@@ -5,22 +5,32 @@
 namespace quorvel::spectrum {
 
 Lines::Lines(std::FILE* file, std::string name)
-    : reader_(file, std::move(name), LineReader::Ends::kAnyEnd) {}
+    : reader_(file, std::move(name), LineReader::Ends::kAnyEnd, LineReader::Long::kInPieces) {}
+
+bool Lines::ReadFromFile(Line& line) {
+  if (!reader_.Next(line)) {
+    return false;
+  }
+  if (line.number == 1 && !line.continued && line.text.substr(0, 3) == "\xEF\xBB\xBF") {
+    line.text.remove_prefix(3);
+  }
+  return true;
+}
 
 bool Lines::ReadOne(Line& line) {
   if (!ahead_.empty()) {
     last_ = std::move(ahead_.front());
     ahead_.pop_front();
-    line = Line{last_.text, last_.number, last_.tooLong};
+    line = LineOf(last_);
     return true;
   }
-  return reader_.Next(line);
+  return ReadFromFile(line);
 }
 
 bool Lines::Next(Line& line) {
   if (givenBack_) {
     givenBack_ = false;
-    line = Line{last_.text, last_.number, last_.tooLong};
+    line = LineOf(last_);
     lastLine_ = line;
     return true;
   }
@@ -33,15 +43,15 @@ bool Lines::Next(Line& line) {
 
 void Lines::GiveBack() {
   if (lastLine_.text.data() != last_.text.data()) {
-    last_ = Held{std::string(lastLine_.text), lastLine_.number, lastLine_.tooLong};
+    last_ = HeldOf(lastLine_);
   }
   givenBack_ = true;
 }
 
 std::vector<std::string_view> Lines::LookAhead(std::size_t count) {
   Line line;
-  while (ahead_.size() < count && reader_.Next(line)) {
-    ahead_.push_back(Held{std::string(line.text), line.number, line.tooLong});
+  while (ahead_.size() < count && ReadFromFile(line)) {
+    ahead_.push_back(HeldOf(line));
     if (line.text.find('\0') != std::string_view::npos) {
       sawBinary_ = true;
     }

@@ -10,9 +10,15 @@
 
 namespace quorvel::spectrum {
 
+// What a reader says of a line that runs on for more than LineReader::kLongestLine bytes
+// with no byte at which it could be cut into pieces.
+inline constexpr const char* kNoSeparatorMessage =
+    "the line runs on for more than 65536 bytes without a blank or a separator";
+
 // The lines of a spectrum file (LF, CR LF or CR ends) for the format readers: a line can
 // be given back to be read again, and the first lines can be looked at before any is
-// read, to tell the format.
+// read, to tell the format. A line longer than LineReader::kLongestLine comes in pieces
+// (see LineReader), and a UTF-8 byte-order mark before the first line is skipped.
 class Lines {
  public:
   using Line = LineReader::Line;
@@ -62,8 +68,18 @@ class Lines {
     std::string text;
     std::size_t number = 0;
     bool tooLong = false;
+    bool continued = false;
+    bool goesOn = false;
   };
+  static Line LineOf(const Held& held) {
+    return Line{held.text, held.number, held.tooLong, held.continued, held.goesOn};
+  }
+  static Held HeldOf(const Line& line) {
+    return Held{std::string(line.text), line.number, line.tooLong, line.continued, line.goesOn};
+  }
   bool ReadOne(Line& line);
+  // LineReader's Next, the byte-order mark taken off the first line.
+  bool ReadFromFile(Line& line);
 
   LineReader reader_;
   std::deque<Held> ahead_;

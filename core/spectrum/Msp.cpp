@@ -173,7 +173,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       }
       Point& point = batch[added];
       double relative = 0;
-      if (!number(point.mz, false) || !number(point.intensity, group == 2) ||
+      if (!number(point.mz, false) || point.mz < 0 || !number(point.intensity, group == 2) ||
           (group == 3 && !number(relative, true))) {
         return taken();
       }
@@ -218,9 +218,14 @@ std::string MspKey(std::string_view text, std::string_view& value) {
   return key;
 }
 
-bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
+bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers, bool* quoteOpen) {
   numbers.clear();
   std::size_t at = 0;
+  if (quoteOpen != nullptr && *quoteOpen) {
+    const std::size_t close = text.find('"');
+    at = close == std::string_view::npos ? text.size() : close + 1;
+    *quoteOpen = close == std::string_view::npos;
+  }
   while (at < text.size()) {
     const char c = text[at];
     if (IsPeakSeparator(c)) {
@@ -230,6 +235,9 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
     if (c == '"') {
       const std::size_t close = text.find('"', at + 1);
       at = close == std::string_view::npos ? text.size() : close + 1;
+      if (quoteOpen != nullptr) {
+        *quoteOpen = close == std::string_view::npos;
+      }
       continue;
     }
     double value = 0;
@@ -243,7 +251,7 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers) {
     }
     numbers.push_back(value);
   }
-  return !numbers.empty();
+  return quoteOpen != nullptr || !numbers.empty();
 }
 
 bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
@@ -279,10 +287,66 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     }
     return true;
   };
+  // A peak line in pieces: whether its next piece is to be read, the numbers of a point
+  // begun in the piece before, and whether that piece ended inside a quoted annotation.
+  bool peakLineGoesOn = false;
+  std::vector<double> carried;
+  bool quoteOpen = false;
+  // Adds the points of numbers_ (after those carried), or refuses the record at `at`.
+  const auto addPoints = [&](std::size_t at, std::string_view text, bool goesOn) {
+    const std::size_t group = massBank ? 3 : 2;
+    if (!carried.empty()) {
+      numbers_.insert(numbers_.begin(), carried.begin(), carried.end());
+      carried.clear();
+    }
+    const std::size_t whole = numbers_.size() - numbers_.size() % group;
+    if (goesOn) {
+      carried.assign(numbers_.begin() + static_cast<std::ptrdiff_t>(whole), numbers_.end());
+    } else if (whole != numbers_.size()) {
+      problem = Problem{
+          at, massBank ? "a MassBank peak line holds m/z, intensity and "
+                         "relative intensity, not '" +
+                             Shown(text) + "'"
+                       : "'" + Shown(text) + "' is not a list of pairs: a m/z lacks its intensity"};
+      refused = true;
+      return;
+    }
+    if (spectrum.points.size() + whole / group > kMaxPoints) {
+      problem = Problem{at, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+      refused = true;
+      return;
+    }
+    for (std::size_t i = 0; i < whole; i += group) {
+      if (numbers_[i] < 0) {
+        problem = Problem{at, "the m/z " + NumberText(numbers_[i]) + " is below 0"};
+        refused = true;
+        return;
+      }
+      spectrum.points.push_back(Point{numbers_[i], numbers_[i + 1]});
+    }
+  };
   while (lines_.Next(line)) {
+    if (line.continued) {
+      // A later piece of a long line: more of a peak line, nothing of any other.
+      if (peakLineGoesOn && !refused && line.tooLong) {
+        problem = Problem{line.number, kNoSeparatorMessage};
+        refused = true;
+      } else if (peakLineGoesOn && !refused) {
+        if (PeakLineNumbers(line.text, numbers_, &quoteOpen)) {
+          addPoints(line.number, Trimmed(line.text), line.goesOn);
+        } else {
+          problem = Problem{line.number, "'" + Shown(Trimmed(line.text)) +
+                                             "' is neither a peak line nor a field"};
+          refused = true;
+        }
+      }
+      peakLineGoesOn = peakLineGoesOn && line.goesOn;
+      continue;
+    }
+    peakLineGoesOn = false;
     if (line.tooLong) {
       if (!refused) {
-        problem = Problem{line.number, "the line is longer than 65536 bytes"};
+        problem = Problem{line.number, kNoSeparatorMessage};
         refused = true;
       }
       started = true;
@@ -312,47 +376,48 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       continue;
     }
     annotation = false;
-    if (PeakLineNumbers(text, numbers_)) {
+    quoteOpen = false;
+    if (PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty()) {
       if (!started) {
         started = true;
         spectrum.line = line.number;
       }
       inPeaks = true;
+      peakLineGoesOn = line.goesOn;
       if (refused) {
         continue;
       }
-      const std::size_t group = massBank ? 3 : 2;
-      if (numbers_.size() % group != 0) {
-        problem = Problem{line.number, massBank ? "a MassBank peak line holds m/z, intensity and "
-                                                  "relative intensity, not '" +
-                                                      Shown(text) + "'"
-                                                : "'" + Shown(text) +
-                                                      "' is not a list of pairs: a "
-                                                      "m/z lacks its intensity"};
-        refused = true;
-        continue;
+      carried.clear();
+      addPoints(line.number, text, line.goesOn);
+      if (!refused && !line.goesOn) {
+        // The plain peak lines that follow, the quick way.
+        lines_.Took(
+            TakePlainPeakLines(lines_.Unread(), massBank ? 3 : 2, *batch_, spectrum.points));
       }
-      for (std::size_t i = 0; i < numbers_.size(); i += group) {
-        spectrum.points.push_back(Point{numbers_[i], numbers_[i + 1]});
-      }
-      if (spectrum.points.size() > kMaxPoints) {
-        problem = Problem{line.number,
-                          "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
-        refused = true;
-        continue;
-      }
-      // The plain peak lines that follow, the quick way.
-      lines_.Took(TakePlainPeakLines(lines_.Unread(), group, *batch_, spectrum.points));
       continue;
     }
     std::string_view value;
     const std::string key = MspKey(text, value);
+    const bool digitFirst = text[0] >= '0' && text[0] <= '9';
     if (key.empty()) {
-      if (inPeaks && !refused) {
+      if ((inPeaks || digitFirst) && !refused) {
+        // A line that starts as a peak line does and is none is a bad peak line, the
+        // first of a record too.
         problem = Problem{line.number, "'" + Shown(text) + "' is neither a peak line nor a field"};
         refused = true;
+        if (!started) {
+          started = true;
+          spectrum.line = line.number;
+        }
+        inPeaks = true;
       }
       continue;  // a KEY=VALUE line or other text of the header
+    }
+    if (key == "name" && !spectrum.title.empty() && !inPeaks) {
+      // A record with a name and no peaks before this one: "Num Peaks: 0" and the next
+      // record without a blank line between.
+      lines_.GiveBack();
+      return finish();
     }
     if (inPeaks) {
       // A field after the peaks: the next record has begun.
@@ -404,8 +469,11 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
   bool header = true;  // a header line may still come
   Lines::Line line;
   while (lines_.Next(line)) {
+    if (line.continued) {
+      continue;  // columns after the first two, of a long line
+    }
     if (line.tooLong) {
-      problem = Problem{line.number, "the line is longer than 65536 bytes"};
+      problem = Problem{line.number, kNoSeparatorMessage};
       return true;
     }
     const std::string_view text = Trimmed(line.text);
@@ -467,12 +535,16 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
       return true;
     }
     header = false;
-    spectrum.points.push_back(Point{mz, intensity});
-    if (spectrum.points.size() > kMaxPoints) {
+    if (spectrum.points.size() == kMaxPoints) {
       problem = Problem{line.number,
                         "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
       return true;
     }
+    if (mz < 0) {
+      problem = Problem{line.number, "the m/z " + NumberText(mz) + " is below 0"};
+      return true;
+    }
+    spectrum.points.push_back(Point{mz, intensity});
   }
   if (spectrum.points.empty()) {
     problem = Problem{spectrum.line == 0 ? 1 : spectrum.line, "the file holds no peaks"};

@@ -19,13 +19,16 @@ std::string MspKey(std::string_view text, std::string_view& value);
 
 // The numbers of a line made only of numbers and separators (blanks, TABs, ",", ";",
 // ":", brackets), with text in double quotes (peak annotations) left out; false for any
-// other line.
+// other line. With `quoteOpen`, for the pieces of a long line: the text starts inside a
+// quote where it is set, it is set where the text ends inside one, and a piece without
+// numbers is no failure.
 //   "55 120; 56 44;"       -> 55 120 56 44
 //   "(41,999) (43 12)"     -> 41 999 43 12
 //   "41:999 42:10"         -> 41 999 42 10
 //   "41 999 \"C3H5+, p\""  -> 41 999
 //   "Name: x"              -> false
-bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers);
+bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers,
+                     bool* quoteOpen = nullptr);
 
 // Points gathered from plain peak lines before they join a spectrum's.
 using PlainBatch = std::array<Point, 512>;

@@ -38,10 +38,7 @@ void SpectrumReader::Tell() {
     messages_ += name_ + ": the file holds no spectrum\n";
     return;
   }
-  std::string_view start = Trimmed(ahead[first]);
-  if (start.substr(0, 3) == "\xEF\xBB\xBF") {
-    start.remove_prefix(3);
-  }
+  const std::string_view start = Trimmed(ahead[first]);
   if (start.substr(0, 2) == "##") {
     reader_ = std::make_unique<JcampReader>(lines_);
     return;

@@ -104,9 +104,59 @@ bool TakeNumber(std::string_view& text, double& value) {
   return true;
 }
 
+bool TakeAsdfNumber(std::string_view& text, double& value, bool& outOfRange) {
+  outOfRange = false;
+  // The number's extent: sign, digits and point, and an exponent only with its sign.
+  std::size_t at = 0;
+  const auto digit = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+    ++at;
+  }
+  while (digit(at) || (at < text.size() && text[at] == '.')) {
+    ++at;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E') && at + 1 < text.size() &&
+      (text[at + 1] == '+' || text[at + 1] == '-') && digit(at + 2)) {
+    at += 2;
+    while (digit(at)) {
+      ++at;
+    }
+  }
+  std::string_view number = text.substr(0, at);
+  if (!TakeNumber(number, value) || !number.empty()) {
+    // A number of good form that no double holds.
+    double magnitude = 0;
+    const std::size_t sign = at != 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const char* begin = text.data() + sign;
+    const auto [end, error] = std::from_chars(begin, text.data() + at, magnitude);
+    outOfRange = error == std::errc::result_out_of_range && end == text.data() + at;
+    return false;
+  }
+  text.remove_prefix(at);
+  return true;
+}
+
 std::string Shown(std::string_view text, std::size_t longest) {
-  std::string shown(text.substr(0, longest));
-  return shown.size() < text.size() ? shown + "..." : shown;
+  std::string shown;
+  for (const char c : text.substr(0, longest)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 0xF];
+    } else {
+      shown += c;
+    }
+  }
+  return text.size() > longest ? shown + "..." : shown;
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 std::string_view Trimmed(std::string_view text) {

@@ -25,6 +25,14 @@ std::string Utf8OrLatin1(std::string_view bytes);
 //   "12.5 7" -> 12.5, " 7" left;  "+3-4" -> 3, "-4" left;  "3.01749e+006" -> 3017490
 bool TakeNumber(std::string_view& text, double& value);
 
+// TakeNumber for the ordinates and abscissae of a compressed (X++(Y..Y)) table, where
+// letters are the compressed forms' characters: an exponent is read only where it is
+// written with its sign ("E+03", "e-006"). The text stops before any other letter. False,
+// with `outOfRange` set for a number of good form beyond the range of a double.
+//   "35625E77J6" -> 35625, "E77J6" left;  "12E5" -> 12, "E5" left
+//   "1.5E+03 7"  -> 1500, " 7" left;      "3.01749e+006" -> 3017490
+bool TakeAsdfNumber(std::string_view& text, double& value, bool& outOfRange);
+
 // TakeNumber's quick way, inline for the readers' loops: a whole number of up to 15
 // digits not followed by a point or an exponent. False, taking nothing, for any other
 // text (which TakeNumber may still read).
@@ -120,8 +128,14 @@ inline char AsciiUpper(char c) {
 }
 
 // The start of `text` as a message quotes it: its first `longest` bytes, with "..." after
-// them where it is longer.
+// them where it is longer, and control bytes written as \xHH (a TAB too), so that none
+// reaches a terminal raw.
+//   "41\0 100" -> "41\x00 100"
 std::string Shown(std::string_view text, std::size_t longest);
+
+// A number of a file as a message shows it: the shortest text that reads back the same.
+//   0.5 -> "0.5";  1e300 -> "1e+300";  -5 -> "-5"
+std::string NumberText(double value);
 
 // `text` without blanks, TABs and CRs at both ends.
 std::string_view Trimmed(std::string_view text);

@@ -22,6 +22,17 @@ std::string Number(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
+// The summary of the padding records that put a line beyond the lines a reader looks
+// at to tell the format.
+std::string Padding(int records) {
+  std::string summary;
+  for (int i = 1; i <= records; ++i) {
+    summary += std::to_string(i) + " padding " + std::to_string(i) +
+               " | - | - | 1 points 41:100 .. 41:100\n";
+  }
+  return summary;
+}
+
 // What a file gives, a line per spectrum and per message:
 //   "1 title | formula | M+ | 3 points 41:120 .. 58:310"
 // with ", continuous, N peaks" for profile data, "-" for what the file does not give.
@@ -107,6 +118,35 @@ const FileCase kFiles[] = {
      "refused-blocks.jdx:33: ##NPOINTS= says 4, the table holds 3 points\n"
      "refused-blocks.jdx:38: the table ends in the middle of a point\n"
      "7 good after all | - | - | 1 points 41:120 .. 41:120\n"},
+    {"sqz-five-after-abscissa.jdx",
+     "1 five after the abscissa, no NPOINTS | - | - | 4 points 1:11 .. 4:44, continuous, 1 peaks\n"
+     "2 five after the abscissa, with NPOINTS | - | - | 6 points 356.25:577 .. 357.5:112, "
+     "continuous, 0 peaks\n"
+     "3 an AFFN ordinate then SQZ E | - | - | 3 points 1:11 .. 3:55, continuous, 0 peaks\n"},
+    {"byte-order-mark.jdx", "1 bom title | - | - | 2 points 41:100 .. 43:999\n"},
+    {"out-of-range.jdx",
+     "out-of-range.jdx:6: an ordinate is beyond the range of numbers\n"
+     "out-of-range.jdx:13: an ordinate is beyond the range of numbers\n"
+     "out-of-range.jdx:19: the point 41, 1e+300 times the factors is beyond the range of "
+     "numbers\n"
+     "out-of-range.jdx:27: the ordinate 1e+300 times ##YFACTOR= 1e+300 is beyond the range of "
+     "numbers\n"
+     "5 good | - | - | 1 points 41:100 .. 41:100\n"},
+    {"header-numbers.jdx",
+     "header-numbers.jdx:3: warning: ##YFACTOR= '0,5' is read as 0.5, with a decimal comma\n"
+     "1 a decimal comma | - | - | 2 points 41:50 .. 43:499.5\n"
+     "header-numbers.jdx:9: ##YFACTOR= needs a number, not 'half'\n"
+     "header-numbers.jdx:15: ##FIRSTX= needs a number, not 'forty'\n"
+     "4 an unreadable FIRSTX of a peak table | - | - | 1 points 58:310 .. 58:310\n"},
+    {"empty-tables.jdx",
+     "empty-tables.jdx:3: the table holds no points\n"
+     "empty-tables.jdx:10: the table holds no points\n"
+     "3 good | - | - | 1 points 41:100 .. 41:100\n"},
+    {"dup-and-negative.jdx",
+     "dup-and-negative.jdx:6: the spectrum has more than 16777216 points\n"
+     "dup-and-negative.jdx:11: the m/z -5 is below 0\n"
+     "dup-and-negative.jdx:17: the m/z range -1 to 2 of ##FIRSTX= and ##LASTX= goes below 0\n"
+     "4 good | - | - | 1 points 41:100 .. 41:100\n"},
     // MSP and MassBank
     {"nist-crlf-no-last-end.msp",
      "1 First compound | C2H6O | 46 | 3 points 31:999 .. 46:220\n"
@@ -128,6 +168,19 @@ const FileCase kFiles[] = {
      "bad-lines.msp:8: 'forty-three 999' is neither a peak line nor a field\n"
      "bad-lines.msp:10: the spectrum has no peaks\n"
      "4 good | - | - | 1 points 58:310 .. 58:310\n"},
+    {"byte-order-mark.msp",
+     "1 first after a byte-order mark | - | - | 2 points 41:100 .. 43:999\n"
+     "2 second | - | - | 1 points 58:310 .. 58:310\n"},
+    {"num-peaks-zero-then-name.msp",
+     "num-peaks-zero-then-name.msp:1: the spectrum has no peaks\n"
+     "2 b | - | - | 1 points 41:100 .. 41:100\n"},
+    {"bad-peak-lines.msp",
+     "bad-peak-lines.msp:3: '55 abc' is neither a peak line nor a field\n"
+     "bad-peak-lines.msp:7: '41 nan' is neither a peak line nor a field\n"
+     "bad-peak-lines.msp:12: '43 1e400' is neither a peak line nor a field\n"
+     "4 good | - | - | 1 points 58:310 .. 58:310\n"},
+    {"nul-after-line-64.msp",
+     Padding(22) + "nul-after-line-64.msp:69: '43 1\\x000' is neither a peak line nor a field\n"},
     {"latin1-title.msp", "1 Café in Latin-1 | - | - | 1 points 58:310 .. 58:310\n"},
     {"massbank-record.txt", "1 Toluene | C7H8 | 92 | 4 points 39:1200 .. 91:19980\n"},
     // Plain peak lists
@@ -138,6 +191,7 @@ const FileCase kFiles[] = {
     {"thousands-separator.csv",
      "thousands-separator.csv:3: '43;1,234' may hold a thousands separator; write numbers "
      "without one\n"},
+    {"negative-mz.txt", "negative-mz.txt:2: the m/z -5 is below 0\n"},
     {"bad-column.txt",
      "bad-column.txt:3: expected two columns of numbers (m/z and intensity), not '43 nine'\n"},
     // Not spectra
@@ -186,11 +240,11 @@ class AsdfTest : public ::testing::TestWithParam<AsdfCase> {};
 
 TEST_P(AsdfTest, DecodesTheForms) {
   std::vector<double> ys;
-  bool endsInDif = false;
+  AsdfState state;
   char bad = 0;
-  ASSERT_TRUE(DecodeAsdf(GetParam().text, 0, ys, endsInDif, bad)) << bad;
+  ASSERT_EQ(DecodeAsdf(GetParam().text, state, ys, bad), AsdfFault::kNone) << bad;
   EXPECT_EQ(ys, GetParam().ys);
-  EXPECT_EQ(endsInDif, GetParam().endsInDif);
+  EXPECT_EQ(state.endsInDif, GetParam().endsInDif);
 }
 
 const AsdfCase kAsdfCases[] = {
@@ -202,6 +256,13 @@ const AsdfCase kAsdfCases[] = {
     {"DUP of a difference", "@JU", {0, 1, 2, 3}, true},
     {"DUP of nine", "@Js", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
     {"DUP of twenty", "@%T0", std::vector<double>(21, 0), true},
+    // A letter glued to a number is a compressed form, never an exponent, unless the
+    // exponent carries its sign.
+    {"SQZ E after a number", "12E5", {12, 55}, false},
+    {"SQZ e after a number", "12e5", {12, -55}, false},
+    {"SQZ E77 then DIF", "E77J6", {577, 593}, true},
+    {"AFFN with a signed exponent", "1.5E+03 3.01749e+006", {1500, 3017490}, false},
+    {"AFFN E then PAC", "7E-2", {7e-2}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Jcamp, AsdfTest, ::testing::ValuesIn(kAsdfCases), testing::CaseName());
 
@@ -331,6 +392,14 @@ TEST(Msp, PeakLinesAreNumbersAndSeparatorsOnly) {
   EXPECT_EQ(numbers, (std::vector<double>{41, 999}));
   EXPECT_FALSE(PeakLineNumbers("Name: x", numbers));
   EXPECT_FALSE(PeakLineNumbers("41 9e", numbers));
+  // The pieces of a long line, cut inside an annotation.
+  bool quoteOpen = false;
+  EXPECT_TRUE(PeakLineNumbers("41 999 \"C3H5+, ", numbers, &quoteOpen));
+  EXPECT_EQ(numbers, (std::vector<double>{41, 999}));
+  EXPECT_TRUE(quoteOpen);
+  EXPECT_TRUE(PeakLineNumbers("p\" 43 12", numbers, &quoteOpen));
+  EXPECT_EQ(numbers, (std::vector<double>{43, 12}));
+  EXPECT_FALSE(quoteOpen);
 }
 
 // Everything a reader gives for `text`, spectra with their points' exact values and the
@@ -486,6 +555,85 @@ TEST(Jcamp, PlainAndIndentedTableLinesReadTheSame) {
     file.Add("##END=", false, end);
   }
   file.ExpectTheSame(records);
+}
+
+// A line of any length is read, in pieces: all of a record's pairs on one line give what
+// the same pairs one a line give, wherever the pieces are cut (inside an annotation,
+// between the m/z and the intensity of a pair).
+TEST(LongLines, PairsOnOneLineReadAsPairsOneALine) {
+  struct Case {
+    const char* name;
+    std::string head;     // the record before its pairs
+    std::string between;  // between the numbers of a pair
+    std::string after;    // after a pair on the long line
+    std::string tail;     // after the pairs
+  };
+  const Case cases[] = {
+      {"MSP, TAB", "Name: long\nNum Peaks: 8000\n", "\t", "\t", "\n\nName: next\n58 310\n"},
+      {"MSP, CR LF and annotations", "Name: long\r\nNum Peaks: 8000\r\n", " ", " \"p, q r\" ",
+       "\r\n\r\nName: next\r\n58 310\r\n"},
+      {"JCAMP-DX peak table", "##TITLE= long\n##PEAK TABLE= (XY..XY)\n", ",", " ",
+       "\n##END=\n##TITLE= next\n##PEAK TABLE= (XY..XY)\n58,310\n##END=\n"},
+  };
+  for (const Case& c : cases) {
+    std::string oneLine = c.head;
+    std::string lineEach = c.head;
+    for (int i = 0; i < 8000; ++i) {
+      const std::string pair =
+          std::to_string(1000 + i) + ".25" + c.between + std::to_string(i % 997);
+      oneLine += pair + c.after;
+      lineEach += pair + c.after + (c.tail[0] == '\r' ? "\r\n" : "\n");
+    }
+    ASSERT_GT(oneLine.size(), std::size_t{70000}) << c.name;
+    oneLine += c.tail;
+    lineEach += c.tail;
+    // The record after the long one starts on another line in each: it is left out.
+    const auto first = [](const std::string& listing) {
+      return listing.substr(0, listing.find("\n2@"));
+    };
+    const std::string listing = first(Listing(lineEach));
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '/'), 8000) << c.name;
+    EXPECT_TRUE(first(Listing(oneLine)) == listing) << c.name;
+  }
+}
+
+// A compressed table on one long line, its DIF and DUP items cut from what they repeat.
+TEST(LongLines, CompressedTableOnOneLine) {
+  std::string text =
+      "##TITLE= long\n##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##FIRSTX= 1\n##LASTX= 30000\n"
+      "##NPOINTS= 30000\n##XYDATA= (X++(Y..Y))\n1";
+  for (int i = 0; i < 10000; ++i) {
+    text += " A J T";  // 1, 2, 3
+  }
+  text += "\n##END=\n";
+  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+  SpectrumReader reader(file, "mem");
+  Spectrum spectrum;
+  ASSERT_TRUE(reader.Next(spectrum));
+  EXPECT_EQ(reader.TakeMessages(), "");
+  ASSERT_EQ(spectrum.points.size(), 30000U);
+  for (std::size_t i = 0; i < spectrum.points.size(); ++i) {
+    ASSERT_EQ(spectrum.points[i].intensity, static_cast<double>(i % 3 + 1)) << i;
+  }
+  std::fclose(file);
+}
+
+// A line that cannot be cut, more than 64 KiB with no blank or separator: in a table it
+// refuses the spectrum, in a header it is a warning.
+TEST(LongLines, WithoutSeparatorIsReportedByItsNumber) {
+  const std::string run(70000, 'A');
+  EXPECT_EQ(Listing("##TITLE= t\n##FIRSTX= 1\n##LASTX= 2\n##XYDATA= (X++(Y..Y))\n1" + run +
+                    "\n##END=\n##TITLE= u\n##PEAK TABLE= (XY..XY)\n1,2\n##END=\n"),
+            "mem:5: the line runs on for more than 65536 bytes without a blank or a separator\n"
+            "2@8 u: 1/2\n");
+  EXPECT_EQ(Listing("Name: x\nComments:" + run + "\n41 100\n"),
+            "mem:2: the line runs on for more than 65536 bytes without a blank or a separator\n");
+  // Cut at its blank, the rest of the header line is of no use and no harm.
+  EXPECT_EQ(Listing("Name: x\nComments: " + run + "\n41 100\n"), "1@1 x: 41/100\n");
+  // In a peak line it refuses the record.
+  EXPECT_EQ(Listing("Name: x\n41 100 " + run + "\n\nName: y\n58 310\n"),
+            "mem:2: the line runs on for more than 65536 bytes without a blank or a separator\n"
+            "2@4 y: 58/310\n");
 }
 
 }  // namespace
