@@ -122,22 +122,41 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) {
+// The most bytes the text of one point of `s` takes in `format`.
+std::size_t PointBytes(Format format, const Spectrum& s) {
+  // Two numbers of up to 32 bytes and what joins and ends them; in tab and CSV each point
+  // repeats the spectrum's fields, padded to whole blocks of 32 (see AppendPeaks).
+  constexpr std::size_t kNumbers = 2 * 32 + 8;
+  if (format == Format::kJson) {
+    return kNumbers;
+  }
+  const std::size_t fields = 2 * (s.title.size() + (s.formula ? s.formula->size() : 0)) + 64;
+  return (fields + 31) / 32 * 32 + kNumbers;
+}
+
+// The text of the points [from, to) of `s`: in JSON the spectrum's object opens with the
+// first point and closes with the last (`first`: the first spectrum of the output).
+void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from, std::size_t to,
+                 TextBuffer& out) {
   const std::string formula = s.formula ? *s.formula : std::string();
   const std::string mion = s.mion ? std::to_string(*s.mion) : std::string();
   if (format == Format::kJson) {
-    out.Append(first ? "\n" : ",\n");
-    out.Append("{\"index\": " + std::to_string(s.index) + ", \"title\": " + JsonString(s.title) +
-               ", \"formula\": " + (s.formula ? JsonString(*s.formula) : "null") +
-               ", \"mion\": " + (s.mion ? mion : "null") + ", \"points\": [");
-    for (std::size_t i = 0; i < s.points.size(); ++i) {
+    if (from == 0) {
+      out.Append(first ? "\n" : ",\n");
+      out.Append("{\"index\": " + std::to_string(s.index) + ", \"title\": " + JsonString(s.title) +
+                 ", \"formula\": " + (s.formula ? JsonString(*s.formula) : "null") +
+                 ", \"mion\": " + (s.mion ? mion : "null") + ", \"points\": [");
+    }
+    for (std::size_t i = from; i < to; ++i) {
       out.Append(i == 0 ? "[" : ", [");
       AppendNumber(s.points[i].mz, out);
       out.Append(", ");
       AppendNumber(s.points[i].intensity, out);
       out.Append("]");
     }
-    out.Append("]}");
+    if (to == s.points.size()) {
+      out.Append("]}");
+    }
     return;
   }
   const bool tab = format == Format::kTab;
@@ -153,10 +172,11 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, TextBuffer& out) 
   std::string padded = prefix;
   padded.resize(blocks * kBlockCopy);
   const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
-  char* const start = out.Room(s.points.size() * longest);
+  char* const start = out.Room((to - from) * longest);
   char* p = start;
   const SmallNumbers& small = SmallNumbers::Get();
-  for (const spectrum::Point& point : s.points) {
+  for (std::size_t i = from; i < to; ++i) {
+    const spectrum::Point& point = s.points[i];
     for (std::size_t b = 0; b < blocks; ++b) {
       std::memcpy(p + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
     }
@@ -266,7 +286,17 @@ Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
 
 int RunPeaks(const Options& options) {
   // Spectra are read here a stretch at a time, finished and written out as text on
-  // every core, and handed on in order with the messages met before each stretch.
+  // every core, and handed on in order with the messages met before each stretch. What
+  // a stretch holds is bounded by its points and its text, not by its spectra, so that a
+  // file of huge spectra (a DUP count asks for millions of points in a few bytes) costs
+  // no more memory than a library: a stretch ends once it holds kStretchPoints points,
+  // and text beyond kStretchText bytes is made and written a piece at a time as the
+  // stretch is emitted.
+  constexpr std::size_t kMostSpectra = 256;
+  constexpr std::size_t kStretchPoints = std::size_t{1} << 20;
+  constexpr std::size_t kStretchText = std::size_t{16} << 20;
+  // The room of the points a stretch keeps for the spectra read into it next.
+  constexpr std::size_t kKeptPoints = std::size_t{1} << 21;
   struct Stretch {
     std::vector<Spectrum> spectra;
     std::vector<bool> continuous;
@@ -274,26 +304,54 @@ int RunPeaks(const Options& options) {
     bool first = false;
     std::string messages;
     TextBuffer text;
+    // Where its text has come to: a spectrum, and a point of it.
+    std::size_t spectrum = 0;
+    std::size_t point = 0;
   };
-  constexpr std::size_t kSpectraPerStretch = 256;
+  const Format format = options.format;
+  // Appends the stretch's text from where it has come to, until it is whole or holds
+  // kStretchText bytes; true once it is whole.
+  const auto appendText = [format](Stretch& stretch) {
+    for (; stretch.spectrum < stretch.count; ++stretch.spectrum, stretch.point = 0) {
+      const Spectrum& s = stretch.spectra[stretch.spectrum];
+      const bool first = stretch.first && stretch.spectrum == 0;
+      const std::size_t piece = std::max<std::size_t>(1, kBlock / PointBytes(format, s));
+      do {
+        const std::size_t to = std::min(s.points.size(), stretch.point + piece);
+        AppendPeaks(format, s, first, stretch.point, to, stretch.text);
+        stretch.point = to;
+        if (stretch.text.size() >= kStretchText && to < s.points.size()) {
+          return false;
+        }
+      } while (stretch.point < s.points.size());
+      if (stretch.text.size() >= kStretchText && stretch.spectrum + 1 < stretch.count) {
+        ++stretch.spectrum;
+        stretch.point = 0;
+        return false;
+      }
+    }
+    return true;
+  };
   const InputFile file(options.spectrumFile);
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   TextBuffer start;
-  if (options.format == Format::kCsv) {
+  if (format == Format::kCsv) {
     start.Append("index,title,formula,mion,mz,intensity\n");
-  } else if (options.format == Format::kJson) {
+  } else if (format == Format::kJson) {
     start.Append("[");
   }
   WriteStandardOutput(start.View());
   bool any = false;
   const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
-    stretch.spectra.resize(kSpectraPerStretch);
-    stretch.continuous.assign(kSpectraPerStretch, false);
+    stretch.spectra.resize(kMostSpectra);
+    stretch.continuous.assign(kMostSpectra, false);
     stretch.count = 0;
     stretch.first = !any;
+    std::size_t points = 0;
     bool said = false;
-    while (stretch.count < kSpectraPerStretch &&
+    while (stretch.count < kMostSpectra && points < kStretchPoints &&
            reader.NextUnfinished(stretch.spectra[stretch.count], said)) {
+      points += stretch.spectra[stretch.count].points.size();
       stretch.continuous[stretch.count++] = said;
     }
     stretch.messages = reader.TakeMessages();
@@ -302,19 +360,35 @@ int RunPeaks(const Options& options) {
   };
   const std::function<void(Stretch&)> make = [&](Stretch& stretch) {
     stretch.text.Clear();
+    stretch.spectrum = 0;
+    stretch.point = 0;
     for (std::size_t i = 0; i < stretch.count; ++i) {
       spectrum::Finish(stretch.spectra[i], stretch.continuous[i]);
-      AppendPeaks(options.format, stretch.spectra[i], stretch.first && i == 0, stretch.text);
     }
+    appendText(stretch);
   };
   const std::function<void(Stretch&)> emit = [&](Stretch& stretch) {
     ReportText(stretch.messages);
     WriteStandardOutput(stretch.text.View());
+    for (bool whole = stretch.spectrum >= stretch.count; !whole;) {
+      stretch.text.Clear();
+      whole = appendText(stretch);
+      WriteStandardOutput(stretch.text.View());
+    }
+    // The room of huge spectra is given back; that of the others is kept for the next.
+    std::size_t kept = 0;
+    for (Spectrum& s : stretch.spectra) {
+      kept += s.points.capacity();
+      if (kept > kKeptPoints) {
+        std::vector<spectrum::Point>().swap(s.points);
+        std::vector<spectrum::Peak>().swap(s.peaks);
+      }
+    }
   };
   // The reading thread keeps a core of its own; the others finish and write.
   RunInOrder<Stretch>(std::max<std::size_t>(1, WorkerCount() - 1), fill, make, emit);
   TextBuffer end;
-  if (options.format == Format::kJson) {
+  if (format == Format::kJson) {
     end.Append(any ? "\n]\n" : "]\n");
   }
   WriteStandardOutput(end.View());

@@ -54,9 +54,14 @@ void Finish(Spectrum& spectrum, bool saidContinuous) {
   std::size_t kept = MergeSorted(points, close, true);
   if (kept == 0 && !points.empty()) {
     // What was merged before the first step down is merged again after sorting, to the
-    // same largest intensity.
-    std::stable_sort(points.begin(), points.end(),
-                     [](const Point& a, const Point& b) { return a.mz < b.mz; });
+    // same largest intensity. Points written from the highest m/z down are turned round
+    // in place: a sort would take as much memory again.
+    const auto below = [](const Point& a, const Point& b) { return a.mz < b.mz; };
+    if (std::is_sorted(points.rbegin(), points.rend(), below)) {
+      std::reverse(points.begin(), points.end());
+    } else {
+      std::stable_sort(points.begin(), points.end(), below);
+    }
     kept = MergeSorted(points, close, false);
   }
   points.resize(kept);

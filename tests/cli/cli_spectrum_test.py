@@ -6,6 +6,7 @@ import csv
 import io
 import json
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -66,6 +67,21 @@ check("peaks of a directory", run("--peaks", ".")[1:],
       ("quorvel-calc: Cannot read .: Is a directory.\n", 1))
 check("peaks of a missing file", run("--peaks", "missing.jdx")[1:],
       ("quorvel-calc: Cannot open file missing.jdx: No such file or directory.\n", 1))
+
+# Memory follows the points read, not the spectra in flight: eight blocks of 2^21 points
+# each, from a file of a few hundred bytes, within a bound that eight held at once exceed.
+with tempfile.TemporaryDirectory() as tmp:
+    dups = os.path.join(tmp, "dups.jdx")
+    with open(dups, "w") as f:
+        f.write("##TITLE= a DUP count of 2^21\n##DATA TYPE= CONTINUOUS MASS SPECTRUM\n"
+                "##FIRSTX= 1\n##LASTX= 2\n##XYDATA= (X++(Y..Y))\n1 @T097152\n##END=\n" * 8)
+    # The sanitizers' build keeps freed memory a while; it is told not to.
+    env = dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0")
+    done = subprocess.run([CALC, "--peaks", dups], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, env=env)
+    peak_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+    check("peaks of huge spectra: status", (done.stderr, done.returncode), (b"", 0))
+    check(f"peaks of huge spectra within 200 MB (took {peak_mb:.0f} MB)", peak_mb < 200, True)
 
 # --spectrum: the rows with the intensities of M1 and M2; M+ from the spectrum.
 ROWS = ["     0.002\t   386.000\t   371.000\t    15.000\t   356.583",
