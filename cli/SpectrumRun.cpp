@@ -211,7 +211,10 @@ class Records {
     if (format_ == Format::kCsv) {
       std::string header;
       for (const std::string_view name : names_) {
-        header += (header.empty() ? "" : ",") + std::string(name);
+        if (!header.empty()) {
+          header += ',';
+        }
+        header += name;
       }
       out_.Append(header + "\n");
     } else if (format_ == Format::kJson) {

@@ -60,7 +60,15 @@ AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double
 // and (XYM..XYM) with any separators and PAC numbers, XYDATA in (X++(Y..Y)) with the
 // compressed forms and the Y check (X from FIRSTX, LASTX and the count), XYDATA in
 // (XY..XY), and pairs after NPOINTS with no table label. A spectrum whose x axis is
-// not m/z is refused.
+// not m/z is refused, and so is one with no points, a negative m/z, a number beyond the
+// range of a double (as written or once scaled), or a factor it needs that cannot be
+// read ("##YFACTOR=half"; a decimal comma, "##YFACTOR=0,5", is read with a warning: the
+// facts about such files advise it for header numbers only, as the comma separates a
+// table's x and y).
+// In an (X++(Y..Y)) table the abscissa and the ordinates follow DecodeAsdf's rule: every
+// letter is a compressed form's, so "35625E77J6" is the abscissa 35625 followed by the
+// ordinates 577 and 593, and "1 A1 12E5" gives 11, 12 and 55; a number has an exponent
+// only where it carries its sign ("1.5E+03").
 class JcampReader : public FormatReader {
  public:
   explicit JcampReader(Lines& lines) : lines_(lines) {}

@@ -113,6 +113,52 @@ inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensit
 #endif
 }
 
+// A line of pairs of whole numbers of one to seven digits, as many as it holds, between
+// separators of kPlainSeparators, ending in LF or CR LF: the layouts of most libraries
+// ("41 999; 43 12;", "41\t999"), read with less care than the general way needs. Where
+// the line at `p` is one whose pairs fit in the `room` of `most` points, stores them and
+// their `count` and returns where the next line starts; else nullptr, for the general way
+// (which reads any other line, or refuses it).
+inline const char* TakeWholePairsLine(const char* p, const char* end, Point* room, std::size_t most,
+                                      std::size_t& count) {
+  const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
+  std::size_t n = 0;
+  for (;;) {
+    double mz = 0;
+    double intensity = 0;
+    // A whole number of up to seven digits leaves a byte of the eight it was read from.
+    if (n == most || !TakeShortWholeNumber(p, end, mz) || !separator(*p)) {
+      return nullptr;
+    }
+    do {
+      ++p;
+    } while (p != end && separator(*p));
+    if (!TakeShortWholeNumber(p, end, intensity)) {
+      return nullptr;
+    }
+    room[n++] = Point{mz, intensity};
+    while (separator(*p)) {
+      if (++p == end) {
+        return nullptr;
+      }
+    }
+    if (*p == '\n') {
+      count = n;
+      return p + 1;
+    }
+    if (*p == '\r') {
+      if (end - p < 2 || p[1] != '\n') {
+        return nullptr;  // a lone CR, or one the bytes held do not tell
+      }
+      count = n;
+      return p + 2;
+    }
+    if (static_cast<unsigned char>(*p - '0') >= 10) {
+      return nullptr;
+    }
+  }
+}
+
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
 // would, in one loop over the bytes: lines that start with a digit and hold numbers and
 // separators only, `group` (2 or 3) numbers to a point. Stops before the first line that
@@ -152,6 +198,20 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
         continue;
       }
     }
+    if (group == 2 && added < kBatch) {
+      std::size_t count = 0;
+      const char* const next = TakeWholePairsLine(
+          line, end, batch.data() + added,
+          std::min(kBatch - added, kMaxPoints - std::min(kMaxPoints, points.size() + added)),
+          count);
+      if (next != nullptr && static_cast<std::size_t>(next - line) <= LineReader::kLongestLine) {
+        held = added + count;
+        run.bytes = static_cast<std::size_t>(next - bytes.data());
+        ++run.lines;
+        line = next;
+        continue;
+      }
+    }
     const char* p = line;
     // A number and the separators after it; false where it is not followed by a
     // separator or the line's end, or then by more (`last`: or by the line's end).
@@ -173,7 +233,8 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       }
       Point& point = batch[added];
       double relative = 0;
-      if (!number(point.mz, false) || point.mz < 0 || !number(point.intensity, group == 2) ||
+      // A m/z led by a sign may be negative: the line by line path refuses that.
+      if (*p == '-' || !number(point.mz, false) || !number(point.intensity, group == 2) ||
           (group == 3 && !number(relative, true))) {
         return taken();
       }
@@ -199,12 +260,12 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
 
 }  // namespace
 
-std::string MspKey(std::string_view text, std::string_view& value) {
+std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom& room) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos || colon == 0) {
     return {};
   }
-  std::string key;
+  std::size_t length = 0;
   for (const char c : text.substr(0, colon)) {
     if (c == ' ' || c == '\t') {
       continue;
@@ -212,10 +273,19 @@ std::string MspKey(std::string_view text, std::string_view& value) {
     if (!IsAsciiAlnum(c) && c != '$' && c != '#' && c != '_' && c != '-' && c != '.' && c != '/') {
       return {};
     }
-    key += AsciiLower(c);
+    // A key longer than the room is none of those read; its start tells it from no key.
+    if (length < room.size()) {
+      room[length] = AsciiLower(c);
+    }
+    ++length;
   }
   value = Trimmed(text.substr(colon + 1));
-  return key;
+  return {room.data(), std::min(length, room.size())};
+}
+
+std::string MspKey(std::string_view text, std::string_view& value) {
+  KeyRoom room;
+  return std::string(MspKey(text, value, room));
 }
 
 bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers, bool* quoteOpen) {
@@ -377,7 +447,9 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     }
     annotation = false;
     quoteOpen = false;
-    if (PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty()) {
+    // A line that starts with a letter is no peak line: most of a record's are fields.
+    const bool letterFirst = (text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z';
+    if (!letterFirst && PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty()) {
       if (!started) {
         started = true;
         spectrum.line = line.number;
@@ -397,7 +469,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       continue;
     }
     std::string_view value;
-    const std::string key = MspKey(text, value);
+    KeyRoom room;
+    const std::string_view key = MspKey(text, value, room);
     const bool digitFirst = text[0] >= '0' && text[0] <= '9';
     if (key.empty()) {
       if ((inPeaks || digitFirst) && !refused) {
@@ -429,13 +502,13 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       spectrum.line = line.number;
     }
     if (key == "name" || (key == "ch$name" && spectrum.title.empty())) {
-      spectrum.title = Utf8OrLatin1(value);
+      AssignUtf8OrLatin1(spectrum.title, value);
     } else if (key == "accession") {
-      accession = Utf8OrLatin1(value);
+      AssignUtf8OrLatin1(accession, value);
     } else if (key == "formula" || key == "ch$formula") {
-      formula = std::string(value);
+      formula.assign(value);
     } else if (key == "mw") {
-      mw = std::string(value);
+      mw.assign(value);
     } else if (key == "numpeaks" || key == "pk$num_peak") {
       std::string_view digits = value;
       double number = 0;

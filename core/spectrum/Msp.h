@@ -16,6 +16,10 @@ namespace quorvel::spectrum {
 // blanks, with its value trimmed in `value`; "" for a line that is none.
 //   "Num Peaks: 12" -> "numpeaks", value "12";  "CH$NAME: x" -> "ch$name"
 std::string MspKey(std::string_view text, std::string_view& value);
+// The same without allocating: the key is written into `room` (its first bytes, where it
+// is longer) and viewed there.
+using KeyRoom = std::array<char, 16>;
+std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom& room);
 
 // The numbers of a line made only of numbers and separators (blanks, TABs, ",", ";",
 // ":", brackets), with text in double quotes (peak annotations) left out; false for any

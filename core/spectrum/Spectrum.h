@@ -36,13 +36,16 @@ struct Spectrum {
   std::vector<Peak> peaks;             // continuous data only: its peaks, ascending by apex
 };
 
-// Empties `spectrum` for the next one a reader reads, keeping the room of its points: a
-// file of many spectra then allocates nothing for most of them.
+// Empties `spectrum` for the next one a reader reads, keeping the room of its points and
+// title: a file of many spectra then allocates nothing for most of them.
 inline void MakeAnew(Spectrum& spectrum) {
   std::vector<Point> points = std::move(spectrum.points);
+  std::string title = std::move(spectrum.title);
   points.clear();
+  title.clear();
   spectrum = Spectrum{};
   spectrum.points = std::move(points);
+  spectrum.title = std::move(title);
 }
 
 // The most points one spectrum may hold: a larger one is refused rather than allowed to

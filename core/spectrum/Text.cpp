@@ -1,5 +1,6 @@
 #include "Text.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace quorvel::spectrum {
@@ -51,13 +52,22 @@ std::size_t Utf8Length(std::string_view text) {
 }
 
 std::string Utf8OrLatin1(std::string_view bytes) {
+  std::string text;
+  AssignUtf8OrLatin1(text, bytes);
+  return text;
+}
+
+void AssignUtf8OrLatin1(std::string& text, std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
     bytes.remove_prefix(3);
   }
-  if (IsUtf8(bytes)) {
-    return std::string(bytes);
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii || IsUtf8(bytes)) {
+    text.assign(bytes);
+    return;
   }
-  std::string text;
+  text.clear();
   text.reserve(bytes.size() * 2);
   for (const char c : bytes) {
     const auto byte = static_cast<unsigned char>(c);
@@ -68,7 +78,6 @@ std::string Utf8OrLatin1(std::string_view bytes) {
       text += static_cast<char>(0x80 | (byte & 0x3F));
     }
   }
-  return text;
 }
 
 bool TakeNumber(std::string_view& text, double& value) {

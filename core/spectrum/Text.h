@@ -17,6 +17,8 @@ std::size_t Utf8Length(std::string_view text);
 // Latin-1. A byte-order mark at the start is dropped.
 //   "Caf\xC3\xA9" -> "Café";  "Caf\xE9" -> "Café"
 std::string Utf8OrLatin1(std::string_view bytes);
+// The same into `text`, keeping its room.
+void AssignUtf8OrLatin1(std::string& text, std::string_view bytes);
 
 // Reads a decimal number at the start of `text` (an optional sign, digits with an
 // optional point, an optional exponent), without locale; on success stores it, drops

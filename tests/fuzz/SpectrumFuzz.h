@@ -73,11 +73,16 @@ std::string ReadAll(std::string bytes) {
         continue;
       }
       problem = Problem{};
-      QUORVEL_FUZZ_CHECK(spectrum.points.size() <= kMaxPoints + 1);
+      QUORVEL_FUZZ_CHECK(spectrum.points.size() <= kMaxPoints);
       transcript += std::to_string(spectrum.line) + " " + spectrum.title + " ";
       transcript.append(reinterpret_cast<const char*>(spectrum.points.data()),
                         spectrum.points.size() * sizeof(Point));
       transcript += "\n";
+      // No number beyond a double and no negative m/z leaves a reader.
+      for (const Point& point : spectrum.points) {
+        QUORVEL_FUZZ_CHECK(std::isfinite(point.mz) && std::isfinite(point.intensity) &&
+                           point.mz >= 0);
+      }
       Finish(spectrum, continuous);
       for (std::size_t i = 1; i < spectrum.points.size(); ++i) {
         QUORVEL_FUZZ_CHECK(spectrum.points[i - 1].mz < spectrum.points[i].mz);
