@@ -3,18 +3,78 @@
 each, or a JCAMP-DX file of N NTUPLES pages of about 100 peaks each. The spectra are
 random but fixed by the seed.
     make_inputs.py msp N FILE
-    make_inputs.py jcamp N FILE"""
+    make_inputs.py jcamp N FILE
+The two kinds below write N library records as a NIST export has them: Name, Formula,
+MW, "CAS#: ...;  NIST#: ..." on one line, DB#, Comments and Num Peaks, then about 100
+peaks in ascending m/z with intensities 1 to 999 and the base peak at 999, and a blank
+line after each record.
+    make_inputs.py msp-layout LAYOUT ENDS N FILE
+        every record with one peak layout, LAYOUT: blank ("41 100", a pair a line), tab
+        ("41<TAB>100") or semicolon ("41 100; 43 999; ...;", five pairs a line), and one
+        line end, ENDS: lf or crlf. The spectra are the same for every LAYOUT and ENDS, so
+        that the files differ only in how they are written.
+    make_inputs.py msp-mixed N FILE
+        libraries collected into one file: runs of records (from one record to a thousand)
+        each in a layout and line end of its own, about seven records in ten with CR LF."""
 import random
 import sys
 
-kind, count, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+LAYOUTS = ("blank", "tab", "semicolon")
+ENDS = {"lf": "\n", "crlf": "\r\n"}
+
+kind = sys.argv[1] if len(sys.argv) > 1 else ""
+if kind == "msp-layout" and len(sys.argv) == 6 and sys.argv[2] in LAYOUTS and sys.argv[3] in ENDS:
+    layout, ends, count, path = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
+elif kind in ("msp", "jcamp", "msp-mixed") and len(sys.argv) == 4:
+    count, path = int(sys.argv[2]), sys.argv[3]
+else:
+    sys.exit(__doc__)
 rng = random.Random(20261216)
 
 
-def peaks():
-    n = rng.randint(90, 110)
-    masses = sorted(rng.sample(range(15, 600), n))
-    return [(m, rng.randint(1, 999)) for m in masses]
+def peaks(r=rng):
+    n = r.randint(90, 110)
+    masses = sorted(r.sample(range(15, 600), n))
+    return [(m, r.randint(1, 999)) for m in masses]
+
+
+STEMS = ("Benzene", "Phenol", "Pyridine", "Naphthalene", "Cyclohexane", "Butanoic acid",
+         "Propanal", "Octane", "Furan", "Benzoic acid", "Indole", "Thiophene")
+GROUPS = ("methyl", "ethyl", "chloro", "bromo", "hydroxy", "amino", "nitro", "methoxy")
+SOURCES = ("university laboratory", "forensic laboratory", "environmental agency",
+           "flavour and fragrance collection", "industrial QC laboratory")
+
+
+def library_record(r, number):
+    """The lines of one record, without line ends, as (header lines, peaks)."""
+    ps = peaks(r)
+    base = max(range(len(ps)), key=lambda k: ps[k][1])
+    ps[base] = (ps[base][0], 999)
+    a, b = r.randint(1, 6), r.randint(1, 6)
+    name = r.choice((f"{r.choice(STEMS)}, {a}-{r.choice(GROUPS)}-",
+                     f"{r.choice(STEMS)}, {min(a, b)},{max(a, b) + 1}-di{r.choice(GROUPS)}-",
+                     f"{r.choice(STEMS)}, {a}-{r.choice(GROUPS)}-{b}-{r.choice(GROUPS)}-, (E)-"))
+    formula = f"C{r.randint(1, 40)}H{r.randint(1, 80)}" + r.choice(("", "O", "O2", "N", "NO2", "Cl", "Br", "S"))
+    header = [f"Name: {name}", f"Formula: {formula}", f"MW: {ps[-1][0]}",
+              f"CAS#: {r.randint(50, 999999)}-{r.randint(10, 99)}-{r.randint(0, 9)};"
+              f"  NIST#: {r.randint(1, 400000)}",
+              f"DB#: {number}",
+              f"Comments: EI, 70 eV; {r.choice(SOURCES)}, {r.randint(1975, 2024)}",
+              f"Num Peaks: {len(ps)}"]
+    return header, ps
+
+
+def peak_lines(ps, layout):
+    if layout == "blank":
+        return [f"{m} {y}" for m, y in ps]
+    if layout == "tab":
+        return [f"{m}\t{y}" for m, y in ps]
+    return ["; ".join(f"{m} {y}" for m, y in ps[j:j + 5]) + ";" for j in range(0, len(ps), 5)]
+
+
+def write_record(f, r, number, layout, eol):
+    header, ps = library_record(r, number)
+    f.write(eol.join(header + peak_lines(ps, layout)) + eol + eol)
 
 
 with open(path, "w", newline="\n") as f:
@@ -38,3 +98,20 @@ with open(path, "w", newline="\n") as f:
             for j in range(0, len(ps), 5):
                 f.write(" ".join(f"{m},{y}" for m, y in ps[j:j + 5]) + "\n")
         f.write("##END NTUPLES= MASS SPECTRUM\n##END=\n")
+    elif kind == "msp-layout":
+        r = random.Random(20261217)
+        for i in range(count):
+            write_record(f, r, i + 1, layout, ENDS[ends])
+    elif kind == "msp-mixed":
+        r = random.Random(20261218)
+        # The runs' lengths, layouts and line ends come from a generator of their own, so
+        # that a change to how the runs fall leaves the spectra as they are.
+        runs = random.Random(20261219)
+        i = 0
+        while i < count:
+            length = min(runs.choice((1, 1, 2, 3, 10, 100, 1000)), count - i)
+            layout = runs.choice(LAYOUTS)
+            eol = "\r\n" if runs.random() < 0.7 else "\n"
+            for _ in range(length):
+                i += 1
+                write_record(f, r, i, layout, eol)

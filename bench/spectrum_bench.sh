@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # quorvel-calc reading spectra, side by side in interleaved rounds:
 #   --peaks of an MSP library of 300,000 spectra of about 100 peaks against wc -l of the
-#   same file (goal: within 6x), --peaks of a JCAMP-DX file of 100,000 NTUPLES pages
-#   against the jcampconverter package of npm (goal: at least 10x faster), and the peak
-#   memory of --peaks for a 10 MB and a 1 GB library (goal: the same).
+#   same file (goal: within 6x); --peaks of NIST-style libraries of 275,000 records, one
+#   for each peak layout (a pair a line with a blank, a pair a line with a tab, five
+#   pairs a line with "; ") written with LF and with CR LF, and one mixing all of them as
+#   collected libraries do, each against wc -l of the same file (goal: within 10x for
+#   every one); --peaks of a JCAMP-DX file of 100,000 NTUPLES pages against the
+#   jcampconverter package of npm (goal: at least 10x faster); and the peak memory of
+#   --peaks for a 10 MB and a 1 GB library (goal: the same).
 # The inputs are made by make_inputs.py (seeded) and kept in BUILD_DIR/bench-spectra.
 # usage: bench/spectrum_bench.sh [BUILD_DIR]
 set -euo pipefail
@@ -20,6 +24,22 @@ export LC_ALL=C
 [[ -s $data/run.jdx ]] || "$py" "$here/make_inputs.py" jcamp 100000 "$data/run.jdx"
 [[ -s $data/10mb.msp ]] || head -c 10000000 "$data/library.msp" >"$data/10mb.msp"
 [[ -s $data/1gb.msp ]] || for _ in 1 2 3 4; do cat "$data/library.msp"; done >"$data/1gb.msp"
+# The NIST-style libraries, each written beside its name and renamed when complete, so
+# that an interrupted run leaves no short file to be taken for a whole one.
+make_library() {  # make_library FILE KIND [ARGS...] N
+  if [[ -s $1 ]]; then return; fi
+  "$py" "$here/make_inputs.py" "${@:2}" "$1.part"
+  mv "$1.part" "$1"
+}
+libraries=()
+for layout in blank tab semicolon; do
+  for ends in lf crlf; do
+    make_library "$data/$layout-$ends.msp" msp-layout "$layout" "$ends" 275000
+    libraries+=("$layout-$ends")
+  done
+done
+make_library "$data/mixed.msp" msp-mixed 275000
+libraries+=(mixed)
 # jcampconverter from npm, the only package the benchmarks take from there.
 node_dir=$data/node
 if [[ ! -d $node_dir/node_modules/jcampconverter ]]; then
@@ -55,6 +75,15 @@ wc_time=$("$py" -c 'import json,sys; print(json.load(open(sys.argv[1]))["wc -l"]
 import re, sys
 reading = float(re.search(r"reading (\d+\.\d+) s", sys.stdin.read()).group(1))
 print(f"  the reader alone, on one thread: {reading:.3f} s, {reading / float(sys.argv[1]):.1f}x wc -l")' "$wc_time"
+
+echo "== --peaks of NIST-style libraries, by peak layout and line end, against wc -l of the same file, $runs rounds each"
+for name in "${libraries[@]}"; do
+  file=$data/$name.msp
+  "$py" "$here/interleave.py" --rounds "$runs" \
+    "wc -l" "wc -l $file" \
+    "quorvel-calc" "$calc --peaks $file" >"$data/msp-$name.json"
+  echo "$name ($(wc -c <"$file") bytes): $(report "$data/msp-$name.json" "quorvel-calc" 10 within)"
+done
 
 echo "== --peaks of the JCAMP-DX run ($(wc -c <"$data/run.jdx") bytes) against jcampconverter, $runs rounds"
 "$py" "$here/interleave.py" --rounds "$runs" \
