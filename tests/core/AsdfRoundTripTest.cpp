@@ -64,8 +64,8 @@ std::string Item(long long value, std::string_view letters) {
     return std::string(1, letters[0]);
   }
   const std::string digits = std::to_string(value < 0 ? -value : value);
-  return letters[static_cast<std::size_t>((value < 0 ? 9 : 0) + (digits[0] - '0'))] +
-         digits.substr(1);
+  const std::size_t first = static_cast<std::size_t>(digits[0] - '0') + (value < 0 ? 9 : 0);
+  return letters[first] + digits.substr(1);
 }
 std::string Sqz(long long value) {
   return Item(value, kSqz);
@@ -327,6 +327,7 @@ class Writer {
     block.firstX = base * step;
     block.lastX = block.firstX + step * static_cast<double>(n - 1);
     std::vector<std::string> text;
+    text.reserve(lines.size());
     for (const Line& line : lines) {
       text.push_back(Decimal(XOf(block.firstX, block.lastX, n, line.first)) + line.body);
     }
