@@ -1,8 +1,13 @@
 #include "LineReader.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Errors.h"
 
@@ -50,14 +55,31 @@ bool LineReader::Fill() {
 const char* LineReader::FindEnd() const noexcept {
   const char* begin = buffer_.data() + begin_;
   const std::size_t size = end_ - begin_;
-  const auto* lineFeed = static_cast<const char*>(std::memchr(begin, '\n', size));
   if (ends_ == Ends::kLineFeed) {
-    return lineFeed;
+    return static_cast<const char*>(std::memchr(begin, '\n', size));
   }
-  const std::size_t before =
-      lineFeed != nullptr ? static_cast<std::size_t>(lineFeed - begin) : size;
-  const auto* carriageReturn = static_cast<const char*>(std::memchr(begin, '\r', before));
-  return carriageReturn != nullptr ? carriageReturn : lineFeed;
+  const char* p = begin;
+  const char* const end = begin + size;
+#if defined(__SSE2__)
+  // Both ends looked for in one pass, sixteen bytes at a time: most lines of a spectrum
+  // file are short, and two searches would each cost a call.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn))));
+    if (mask != 0) {
+      return p + std::countr_zero(mask);
+    }
+  }
+#endif
+  for (; p != end; ++p) {
+    if (*p == '\n' || *p == '\r') {
+      return p;
+    }
+  }
+  return nullptr;
 }
 
 bool LineReader::Next(Line& line) {

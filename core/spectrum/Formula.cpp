@@ -1,9 +1,7 @@
 #include "Formula.h"
 
 #include <array>
-#include <cctype>
 #include <utility>
-#include <vector>
 
 #include "Text.h"
 
@@ -30,9 +28,21 @@ constexpr auto kElements = std::to_array<Element>({
 // A count larger than this is no molecule's.
 constexpr std::int64_t kLargestCount = 1000000;
 
-std::optional<std::int64_t> MassOf(std::string_view symbol) {
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool IsUpper(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+bool IsLower(char c) {
+  return c >= 'a' && c <= 'z';
+}
+
+// The mass of the element of symbol `first` and `second` (0 for a one-letter symbol).
+std::optional<std::int64_t> MassOf(char first, char second) {
   for (const Element& element : kElements) {
-    if (element.symbol == symbol) {
+    if (element.symbol[0] == first &&
+        (element.symbol.size() == 1 ? second == 0 : element.symbol[1] == second)) {
       return element.mass;
     }
   }
@@ -44,11 +54,11 @@ std::optional<std::int64_t> CountAt(std::string_view text, std::size_t& at) {
   while (at < text.size() && text[at] == ' ') {
     ++at;
   }
-  if (at >= text.size() || std::isdigit(static_cast<unsigned char>(text[at])) == 0) {
+  if (at >= text.size() || !IsDigit(text[at])) {
     return 1;
   }
   std::int64_t count = 0;
-  while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+  while (at < text.size() && IsDigit(text[at])) {
     count = count * 10 + (text[at++] - '0');
     if (count > kLargestCount) {
       return std::nullopt;
@@ -67,10 +77,8 @@ std::string NormalFormula(std::string_view formula) {
       continue;
     }
     // A lone "1" after a symbol (the "C 3 H 8 O 1" style) says nothing.
-    const bool afterSymbol =
-        !normal.empty() && std::isalpha(static_cast<unsigned char>(normal.back())) != 0;
-    const bool lone =
-        i + 1 >= formula.size() || std::isdigit(static_cast<unsigned char>(formula[i + 1])) == 0;
+    const bool afterSymbol = !normal.empty() && (IsUpper(normal.back()) || IsLower(normal.back()));
+    const bool lone = i + 1 >= formula.size() || !IsDigit(formula[i + 1]);
     if (c == '1' && afterSymbol && lone && i > 0 && formula[i - 1] == ' ') {
       continue;
     }
@@ -81,7 +89,9 @@ std::string NormalFormula(std::string_view formula) {
 
 std::optional<std::int64_t> NominalMass(std::string_view formula) {
   // Masses of the groups open at each depth.
-  std::vector<std::int64_t> groups{0};
+  constexpr std::size_t kDeepest = 9;
+  std::array<std::int64_t, kDeepest + 1> groups{};
+  std::size_t depth = 0;
   std::size_t at = 0;
   bool any = false;
   while (at < formula.size()) {
@@ -89,13 +99,13 @@ std::optional<std::int64_t> NominalMass(std::string_view formula) {
     if (c == ' ' || c == '\t') {
       ++at;
     } else if (c == '(' || c == '[') {
-      if (groups.size() > 8) {
+      if (depth == kDeepest - 1) {
         return std::nullopt;
       }
-      groups.push_back(0);
+      groups[++depth] = 0;
       ++at;
     } else if (c == ')' || c == ']') {
-      if (groups.size() < 2) {
+      if (depth == 0) {
         return std::nullopt;
       }
       ++at;
@@ -103,33 +113,29 @@ std::optional<std::int64_t> NominalMass(std::string_view formula) {
       if (!count) {
         return std::nullopt;
       }
-      const std::int64_t group = groups.back() * *count;
-      groups.pop_back();
-      groups.back() += group;
-    } else if (std::isupper(static_cast<unsigned char>(c)) != 0) {
-      std::size_t end = at + 1;
-      if (end < formula.size() && std::islower(static_cast<unsigned char>(formula[end])) != 0) {
-        ++end;
-      }
-      const auto mass = MassOf(formula.substr(at, end - at));
-      at = end;
+      const std::int64_t group = groups[depth] * *count;
+      groups[--depth] += group;
+    } else if (IsUpper(c)) {
+      const char second = at + 1 < formula.size() && IsLower(formula[at + 1]) ? formula[at + 1] : 0;
+      const auto mass = MassOf(c, second);
+      at += second != 0 ? 2 : 1;
       const auto count = CountAt(formula, at);
       if (!mass || !count) {
         return std::nullopt;
       }
-      groups.back() += *mass * *count;
+      groups[depth] += *mass * *count;
       any = true;
     } else {
       return std::nullopt;
     }
-    if (groups.back() > kLargestCount * 1000) {
+    if (groups[depth] > kLargestCount * 1000) {
       return std::nullopt;
     }
   }
-  if (!any || groups.size() != 1) {
+  if (!any || depth != 0) {
     return std::nullopt;
   }
-  return groups.front();
+  return groups[0];
 }
 
 void SetFormulaAndMion(Spectrum& spectrum, std::string_view formula, std::string_view mw) {

@@ -261,23 +261,38 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
 }  // namespace
 
 std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom& room) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos || colon == 0) {
-    return {};
-  }
-  std::size_t length = 0;
-  for (const char c : text.substr(0, colon)) {
-    if (c == ' ' || c == '\t') {
-      continue;
+  // What each byte is in a key: itself in lower case, a blank that does not count (1), or
+  // a byte no key holds (0).
+  static constexpr auto kKeyBytes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      const char ch = static_cast<char>(c);
+      if (IsAsciiAlnum(ch) || ch == '$' || ch == '#' || ch == '_' || ch == '-' || ch == '.' ||
+          ch == '/') {
+        table[static_cast<std::size_t>(c)] = AsciiLower(ch);
+      }
     }
-    if (!IsAsciiAlnum(c) && c != '$' && c != '#' && c != '_' && c != '-' && c != '.' && c != '/') {
+    table[' '] = 1;
+    table['\t'] = 1;
+    return table;
+  }();
+  std::size_t length = 0;
+  std::size_t colon = 0;
+  for (; colon < text.size() && text[colon] != ':'; ++colon) {
+    const char c = kKeyBytes[static_cast<unsigned char>(text[colon])];
+    if (c == 0) {
       return {};
     }
-    // A key longer than the room is none of those read; its start tells it from no key.
-    if (length < room.size()) {
-      room[length] = AsciiLower(c);
+    if (c != 1) {
+      // A key longer than the room is none of those read; its start tells it from no key.
+      if (length < room.size()) {
+        room[length] = c;
+      }
+      ++length;
     }
-    ++length;
+  }
+  if (colon == text.size() || colon == 0) {
+    return {};
   }
   value = Trimmed(text.substr(colon + 1));
   return {room.data(), std::min(length, room.size())};

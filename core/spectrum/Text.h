@@ -119,13 +119,13 @@ inline bool TakeNumberAt(const char*& p, const char* end, double& value) {
 
 // ASCII letters and digits, without the locale's: the formats' keys and labels are
 // ASCII, whatever the language of the machine.
-inline bool IsAsciiAlnum(char c) {
+constexpr bool IsAsciiAlnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-inline char AsciiLower(char c) {
+constexpr char AsciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-inline char AsciiUpper(char c) {
+constexpr char AsciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
