@@ -11,19 +11,69 @@ namespace {
 struct Element {
   std::string_view symbol;
   std::int64_t mass;  // of its most abundant isotope, in u
+  double exact;       // that isotope's mass in u (AME2020), 0 where it is not kept here
 };
 
 constexpr auto kElements = std::to_array<Element>({
-    {"H", 1},    {"D", 2},    {"He", 4},   {"Li", 7},   {"B", 11},   {"C", 12},   {"N", 14},
-    {"O", 16},   {"F", 19},   {"Ne", 20},  {"Na", 23},  {"Mg", 24},  {"Al", 27},  {"Si", 28},
-    {"P", 31},   {"S", 32},   {"Cl", 35},  {"Ar", 40},  {"K", 39},   {"Ca", 40},  {"Ti", 48},
-    {"Cr", 52},  {"Mn", 55},  {"Fe", 56},  {"Co", 59},  {"Ni", 58},  {"Cu", 63},  {"Zn", 64},
-    {"Ga", 69},  {"Ge", 74},  {"As", 75},  {"Se", 80},  {"Br", 79},  {"Kr", 84},  {"Rb", 85},
-    {"Sr", 88},  {"Zr", 90},  {"Mo", 98},  {"Ru", 102}, {"Rh", 103}, {"Pd", 106}, {"Ag", 107},
-    {"Cd", 114}, {"Sn", 120}, {"Sb", 121}, {"Te", 130}, {"I", 127},  {"Xe", 132}, {"Cs", 133},
-    {"Ba", 138}, {"Pt", 195}, {"Au", 197}, {"Hg", 202}, {"Tl", 205}, {"Pb", 208}, {"Bi", 209},
-    {"U", 238},
+    {"H", 1, 1.007825031898},
+    {"D", 2, 0},
+    {"He", 4, 0},
+    {"Li", 7, 0},
+    {"B", 11, 0},
+    {"C", 12, 12.0},
+    {"N", 14, 14.00307400425},
+    {"O", 16, 15.99491461926},
+    {"F", 19, 18.99840316207},
+    {"Ne", 20, 0},
+    {"Na", 23, 0},
+    {"Mg", 24, 0},
+    {"Al", 27, 0},
+    {"Si", 28, 27.97692653442},
+    {"P", 31, 30.97376199768},
+    {"S", 32, 31.9720711735},
+    {"Cl", 35, 34.968852694},
+    {"Ar", 40, 0},
+    {"K", 39, 0},
+    {"Ca", 40, 0},
+    {"Ti", 48, 0},
+    {"Cr", 52, 0},
+    {"Mn", 55, 0},
+    {"Fe", 56, 0},
+    {"Co", 59, 0},
+    {"Ni", 58, 0},
+    {"Cu", 63, 0},
+    {"Zn", 64, 0},
+    {"Ga", 69, 0},
+    {"Ge", 74, 0},
+    {"As", 75, 0},
+    {"Se", 80, 0},
+    {"Br", 79, 78.9183376},
+    {"Kr", 84, 0},
+    {"Rb", 85, 0},
+    {"Sr", 88, 0},
+    {"Zr", 90, 0},
+    {"Mo", 98, 0},
+    {"Ru", 102, 0},
+    {"Rh", 103, 0},
+    {"Pd", 106, 0},
+    {"Ag", 107, 0},
+    {"Cd", 114, 0},
+    {"Sn", 120, 0},
+    {"Sb", 121, 0},
+    {"Te", 130, 0},
+    {"I", 127, 126.9044726},
+    {"Xe", 132, 0},
+    {"Cs", 133, 0},
+    {"Ba", 138, 0},
+    {"Pt", 195, 0},
+    {"Au", 197, 0},
+    {"Hg", 202, 0},
+    {"Tl", 205, 0},
+    {"Pb", 208, 0},
+    {"Bi", 209, 0},
+    {"U", 238, 0},
 });
+static_assert(kElements.size() == kElementCount);
 
 // A count larger than this is no molecule's.
 constexpr std::int64_t kLargestCount = 1000000;
@@ -38,12 +88,14 @@ bool IsLower(char c) {
   return c >= 'a' && c <= 'z';
 }
 
-// The mass of the element of symbol `first` and `second` (0 for a one-letter symbol).
-std::optional<std::int64_t> MassOf(char first, char second) {
-  for (const Element& element : kElements) {
+// The place in kElements of the element of symbol `first` and `second` (0 for a
+// one-letter symbol), or nothing.
+std::optional<std::size_t> ElementOf(char first, char second) {
+  for (std::size_t i = 0; i < kElements.size(); ++i) {
+    const Element& element = kElements[i];
     if (element.symbol[0] == first &&
         (element.symbol.size() == 1 ? second == 0 : element.symbol[1] == second)) {
-      return element.mass;
+      return i;
     }
   }
   return std::nullopt;
@@ -87,22 +139,26 @@ std::string NormalFormula(std::string_view formula) {
   return normal;
 }
 
-std::optional<std::int64_t> NominalMass(std::string_view formula) {
-  // Masses of the groups open at each depth.
+std::optional<Composition> CompositionOf(std::string_view formula) {
+  // The counts of the groups open at each depth.
   constexpr std::size_t kDeepest = 9;
-  std::array<std::int64_t, kDeepest + 1> groups{};
+  // Each is emptied as it opens: only the outermost is at once.
+  std::array<Composition, kDeepest + 1> groups;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  groups[0] = Composition{};
   std::size_t depth = 0;
   std::size_t at = 0;
   bool any = false;
   while (at < formula.size()) {
     const char c = formula[at];
-    if (c == ' ' || c == '\t') {
+    // Blanks are skipped, and so is the "+" between the parts of a sum ("CH3 + H2O"),
+    // whose atoms add up.
+    if (c == ' ' || c == '\t' || (c == '+' && depth == 0 && any)) {
       ++at;
     } else if (c == '(' || c == '[') {
       if (depth == kDeepest - 1) {
         return std::nullopt;
       }
-      groups[++depth] = 0;
+      groups[++depth] = Composition{};
       ++at;
     } else if (c == ')' || c == ']') {
       if (depth == 0) {
@@ -113,29 +169,70 @@ std::optional<std::int64_t> NominalMass(std::string_view formula) {
       if (!count) {
         return std::nullopt;
       }
-      const std::int64_t group = groups[depth] * *count;
-      groups[--depth] += group;
+      --depth;
+      for (std::size_t i = 0; i < kElementCount; ++i) {
+        groups[depth][i] += groups[depth + 1][i] * *count;
+        if (groups[depth][i] > kLargestCount * 1000) {
+          return std::nullopt;
+        }
+      }
     } else if (IsUpper(c)) {
       const char second = at + 1 < formula.size() && IsLower(formula[at + 1]) ? formula[at + 1] : 0;
-      const auto mass = MassOf(c, second);
+      const auto element = ElementOf(c, second);
       at += second != 0 ? 2 : 1;
       const auto count = CountAt(formula, at);
-      if (!mass || !count) {
+      if (!element || !count) {
         return std::nullopt;
       }
-      groups[depth] += *mass * *count;
+      groups[depth][*element] += *count;
+      if (groups[depth][*element] > kLargestCount * 1000) {
+        return std::nullopt;
+      }
       any = true;
     } else {
       return std::nullopt;
     }
-    if (groups[depth] > kLargestCount * 1000) {
-      return std::nullopt;
-    }
   }
-  if (!any || depth != 0) {
+  if (!any || depth != 0 || (!formula.empty() && Trimmed(formula).back() == '+')) {
     return std::nullopt;
   }
   return groups[0];
+}
+
+std::optional<std::int64_t> NominalMass(std::string_view formula) {
+  const auto composition = CompositionOf(formula);
+  if (!composition) {
+    return std::nullopt;
+  }
+  std::int64_t mass = 0;
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    mass += (*composition)[i] * kElements[i].mass;
+  }
+  return mass;
+}
+
+std::optional<double> MonoisotopicMass(std::string_view formula) {
+  const auto composition = CompositionOf(formula);
+  if (!composition) {
+    return std::nullopt;
+  }
+  double mass = 0;
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    if ((*composition)[i] != 0 && kElements[i].exact == 0) {
+      return std::nullopt;
+    }
+    mass += static_cast<double>((*composition)[i]) * kElements[i].exact;
+  }
+  return mass;
+}
+
+bool Holds(const Composition& whole, const Composition& part) {
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    if (part[i] > whole[i]) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void SetFormulaAndMion(Spectrum& spectrum, std::string_view formula, std::string_view mw) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +25,30 @@ std::string NormalFormula(std::string_view formula);
 //   "(CH3)4Si"     -> 88
 //   "C6H5Xx"       -> nothing
 std::optional<std::int64_t> NominalMass(std::string_view formula);
+
+// The elements a formula may hold.
+inline constexpr std::size_t kElementCount = 57;
+
+// How many atoms of each element a formula holds, by the element's place in the table
+// of elements.
+using Composition = std::array<std::int64_t, kElementCount>;
+
+// The atoms of a formula, read as NominalMass reads it; the parts of a sum joined by
+// "+" ("CH3 + H2O", as the table of losses writes two-step losses) add up. Nothing for a
+// formula NominalMass gives no mass.
+std::optional<Composition> CompositionOf(std::string_view formula);
+
+// The monoisotopic mass of a formula in u: each atom at the mass of its most abundant
+// isotope (H 1.007825031898, C 12, N 14.00307400425, O 15.99491461926, ...: AME2020).
+// Of the elements only H, C, N, O, F, Si, P, S, Cl, Br and I are kept: a formula with
+// another gives nothing, as does one NominalMass cannot read. No electron is taken off:
+// it cancels in the loss between two ions of one charge.
+//   "CO"   -> 27.994914619;  "C2H4" -> 28.031300128;  "N2" -> 28.006148009
+std::optional<double> MonoisotopicMass(std::string_view formula);
+
+// Whether `whole` holds every atom of `part`: a loss is possible only where the
+// molecule holds it (a compound without N loses no HCN).
+bool Holds(const Composition& whole, const Composition& part);
 
 // Sets the formula and nominal M+ of `spectrum` from the texts a file gives (blank where
 // it gives none): the formula (UTF-8, else Latin-1) as NormalFormula writes it, M+ from
