@@ -187,27 +187,36 @@ std::optional<double> WholeMasses::Percent(std::int64_t mass) const {
   return found->second;
 }
 
-std::vector<Peak> MetastableCandidates(const Spectrum& spectrum) {
-  std::vector<Peak> candidates;
-  if (!spectrum.continuous || spectrum.peaks.empty()) {
-    return candidates;
-  }
+std::optional<double> ResolvingPower(const Spectrum& spectrum) {
   double base = 0;
   for (const Peak& peak : spectrum.peaks) {
     base = std::max(base, peak.height);
   }
-  std::vector<double> widths;
+  std::vector<double> powers;
   for (const Peak& peak : spectrum.peaks) {
-    if (peak.height >= base * 0.05) {
-      widths.push_back(peak.width);
+    if (peak.height >= base * 0.05 && peak.width > 0 && peak.apex > 0) {
+      powers.push_back(peak.apex / peak.width);
     }
   }
-  const auto middle = widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2);
-  std::nth_element(widths.begin(), middle, widths.end());
-  const double ordinary = *middle;
+  if (!spectrum.continuous || powers.empty()) {
+    return std::nullopt;
+  }
+  // The upper median: where most strong peaks are ordinary, a broad one among them does
+  // not lower it.
+  const auto middle = powers.begin() + static_cast<std::ptrdiff_t>(powers.size() / 2);
+  std::nth_element(powers.begin(), middle, powers.end());
+  return *middle;
+}
+
+std::vector<Peak> MetastableCandidates(const Spectrum& spectrum) {
+  std::vector<Peak> candidates;
+  const auto power = ResolvingPower(spectrum);
+  if (!power) {
+    return candidates;
+  }
   const WholeMasses masses(spectrum);
   for (const Peak& peak : spectrum.peaks) {
-    if (!(peak.width >= 3 * ordinary) || !(peak.width > 0)) {
+    if (!(peak.width >= 3 * peak.apex / *power) || !(peak.width > 0)) {
       continue;
     }
     const double below = std::floor(peak.apex);

@@ -46,10 +46,18 @@ class WholeMasses {
   std::vector<std::pair<std::int64_t, double>> masses_;
 };
 
-// The peaks of continuous data that may be metastable: at least three times as wide as
-// the spectrum's ordinary peaks (the median width of those of 5 % of the base peak or
-// more) and not a doubly charged ion, that is not within 0.15 of n + 0.5 while the
-// whole mass 2n + 1 has a peak. Empty for a list of peaks.
+// The resolving power m/dm of continuous data: the median of apex / width over its peaks
+// of 5 % of the base peak or more, which are mostly ordinary ones. In a magnetic scan it
+// stays about the same along the m/z scale, so an ordinary peak at m/z m is m / R wide.
+// Nothing for a list of peaks, or where no peak has a width.
+//   peaks 0.13 wide at 91, 0.093 at 65, 0.571 at 400 -> 700
+std::optional<double> ResolvingPower(const Spectrum& spectrum);
+
+// The peaks of continuous data that may be metastable: each at least three times as wide
+// as an ordinary peak at its own m/z (its apex / ResolvingPower), and not a doubly
+// charged ion, that is not within 0.15 of n + 0.5 while the whole mass 2n + 1 has a
+// peak. Empty for a list of peaks. At a resolving power of 700 a peak of 0.24 at 46.4 is
+// one (an ordinary one there is 0.066 wide), and one of 0.571 at 400 is none.
 std::vector<Peak> MetastableCandidates(const Spectrum& spectrum);
 
 // Whether one of `candidates` lies at `mstar`: within half its width of its apex (and

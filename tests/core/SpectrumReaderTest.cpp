@@ -302,6 +302,24 @@ TEST(Peaks, WholeMassesSkipHalfMassesAndZeros) {
 
 // Finish sorts the points by m/z and keeps one point an m/z, the most intense, whether
 // the repeats come before or after a step down; close points make profile data.
+// In a magnetic scan at a resolving power of 700 ordinary peaks widen with m/z: a broad
+// peak is judged against an ordinary one at its own m/z, not against the median width.
+TEST(Peaks, BroadPeaksJudgedAtTheirOwnMass) {
+  Spectrum spectrum;
+  spectrum.continuous = true;
+  spectrum.peaks = {{39, 2000, 39.0 / 700},  {46.43, 150, 0.24},    {65, 4000, 65.0 / 700},
+                    {91, 10000, 91.0 / 700}, {92, 800, 92.0 / 700}, {400, 900, 400.0 / 700},
+                    {45.5, 120, 0.24}};
+  ASSERT_TRUE(ResolvingPower(spectrum).has_value());
+  EXPECT_NEAR(*ResolvingPower(spectrum), 700, 1e-9);
+  const auto candidates = MetastableCandidates(spectrum);
+  ASSERT_EQ(candidates.size(), 1U);  // not 400, and not the doubly charged 45.5
+  EXPECT_EQ(candidates[0].apex, 46.43);
+  // A list of peaks has no resolving power.
+  spectrum.continuous = false;
+  EXPECT_FALSE(ResolvingPower(spectrum).has_value());
+}
+
 TEST(Peaks, FinishSortsAndMergesRepeatedMasses) {
   struct Case {
     std::vector<Point> points;
