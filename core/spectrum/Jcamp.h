@@ -62,9 +62,9 @@ AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double
 // (XY..XY), and pairs after NPOINTS with no table label. A spectrum whose x axis is
 // not m/z is refused, and so is one with no points, a negative m/z, a number beyond the
 // range of a double (as written or once scaled), or a factor it needs that cannot be
-// read ("##YFACTOR=half"; a decimal comma, "##YFACTOR=0,5", is read with a warning: the
-// facts about such files advise it for header numbers only, as the comma separates a
-// table's x and y).
+// read ("##YFACTOR=half"; a decimal comma, "##YFACTOR=0,5", as some instruments write
+// header numbers, is read with a warning; never in a table, where the comma separates x
+// and y).
 // In an (X++(Y..Y)) table the abscissa and the ordinates follow DecodeAsdf's rule: every
 // letter is a compressed form's, so "35625E77J6" is the abscissa 35625 followed by the
 // ordinates 577 and 593, and "1 A1 12E5" gives 11, 12 and 55; a number has an exponent
