@@ -26,14 +26,13 @@ double EnergyRatio(double m1, double m2, Charges charges);
 
 // The kinetic energy released by a fragmentation m1 -> m2 + (m1 - m2), in eV, from the
 // full width of its metastable peak at half height (T0.5), for an accelerating voltage
-// `volts` (V), with the main beam's own width at the same place subtracted in quadrature:
-//  - in a magnetic scan, from the width `width` (u) of the peak at m*:
-//      T = z1 m2 V (w/m*)^2 / (16 (m1 - m2)),
-//  - in an energy scan, from the width `width` in units of E0:
-//      T = m1^2 z2^2 V w^2 / (16 z1 m2 (m1 - m2)),
-// with w = sqrt(width^2 - beam^2). Nothing where the peak is no wider than the beam (no
-// release can be measured), or where nothing dissociates (m2 >= m1) or a value is not a
-// positive number.
+// `volts` (V), with the main beam's own width at the same place subtracted in quadrature
+// (w = sqrt(width^2 - beam^2)). A magnetic scan measures `width` in u around m*, so the
+// relative spread is r = w/m* and the release z1 * m2 * V * r^2 / (16 * (m1 - m2)); an
+// energy scan measures it in units of E0, and the release is then
+// m1^2 * z2^2 * V * w^2 / (16 * z1 * m2 * (m1 - m2)). Gives nothing when the peak is no
+// wider than the beam (no release can be measured), when nothing dissociates (m2 >= m1)
+// or when a value is not a positive number.
 //   123 -> 93 at 8000 V, energy width 0.0100           -> 0.2711 eV
 //   the same with a beam of 0.0020 E0 scaled to 0.00151 -> 0.2649 eV
 //   123 -> 93 at 8000 V, mass width 0.9300 u at 70.317  -> 0.2711 eV

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Spectrum.h"
+#include "Text.h"
 
 namespace quorvel::spectrum {
 
@@ -14,6 +15,18 @@ struct Problem {
   std::string message;   // empty: none
   bool warning = false;  // the spectrum was kept all the same
 };
+
+// What the readers say of a spectrum beyond kMaxPoints, of a negative m/z, and of a line
+// that runs on for more than LineReader::kLongestLine bytes with no byte at which it
+// could be cut into pieces.
+inline std::string TooManyPointsMessage() {
+  return "the spectrum has more than " + std::to_string(kMaxPoints) + " points";
+}
+inline std::string NegativeMzMessage(double mz) {
+  return "the m/z " + NumberText(mz) + " is below 0";
+}
+inline constexpr const char* kNoSeparatorMessage =
+    "the line runs on for more than 65536 bytes without a blank or a separator";
 
 // Reads the spectra of one file format, one at a time.
 class FormatReader {

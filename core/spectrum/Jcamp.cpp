@@ -301,7 +301,7 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
     const std::string_view trimmed = Trimmed(value);
     const std::size_t comma = trimmed.find(',');
     if (!number && comma != std::string_view::npos &&
-        trimmed.find_first_of(",.", comma + 1) == std::string_view::npos &&
+        trimmed.find(',', comma + 1) == std::string_view::npos &&
         trimmed.find('.') == std::string_view::npos) {
       std::string pointed(trimmed);
       pointed[comma] = '.';
@@ -489,11 +489,11 @@ bool JcampReader::AddNumber(double value, double& x, double& y, std::size_t& cou
 
 std::string JcampReader::Refusal(double x, double y, std::size_t points) const {
   if (points == kMaxPoints) {
-    return "the spectrum has more than " + std::to_string(kMaxPoints) + " points";
+    return TooManyPointsMessage();
   }
   const double mz = x * xFactor_;
   if (std::isfinite(mz) && mz < 0) {
-    return "the m/z " + NumberText(mz) + " is below 0";
+    return NegativeMzMessage(mz);
   }
   return "the point " + NumberText(x) + ", " + NumberText(y) +
          " times the factors is beyond the range of numbers";
@@ -532,8 +532,7 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
                                     "' is not one of an (X++(Y..Y)) table"};
         return false;
       case AsdfFault::kTooMany:
-        problem =
-            Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+        problem = Problem{line, TooManyPointsMessage()};
         return false;
       case AsdfFault::kOutOfRange:
         problem = Problem{line, "an ordinate is beyond the range of numbers"};
@@ -546,11 +545,6 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
         return false;
       }
       ys_.erase(ys_.begin() + static_cast<std::ptrdiff_t>(before));
-    }
-    if (ys_.size() > kMaxPoints) {
-      problem =
-          Problem{line, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
-      return false;
     }
     for (std::size_t i = before; i < ys_.size(); ++i) {
       if (!std::isfinite(ys_[i] * yFactor_)) {

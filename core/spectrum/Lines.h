@@ -10,11 +10,6 @@
 
 namespace quorvel::spectrum {
 
-// What a reader says of a line that runs on for more than LineReader::kLongestLine bytes
-// with no byte at which it could be cut into pieces.
-inline constexpr const char* kNoSeparatorMessage =
-    "the line runs on for more than 65536 bytes without a blank or a separator";
-
 // The lines of a spectrum file (LF, CR LF or CR ends) for the format readers: a line can
 // be given back to be read again, and the first lines can be looked at before any is
 // read, to tell the format. A line longer than LineReader::kLongestLine comes in pieces

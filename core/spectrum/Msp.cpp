@@ -397,13 +397,13 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       return;
     }
     if (spectrum.points.size() + whole / group > kMaxPoints) {
-      problem = Problem{at, "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+      problem = Problem{at, TooManyPointsMessage()};
       refused = true;
       return;
     }
     for (std::size_t i = 0; i < whole; i += group) {
       if (numbers_[i] < 0) {
-        problem = Problem{at, "the m/z " + NumberText(numbers_[i]) + " is below 0"};
+        problem = Problem{at, NegativeMzMessage(numbers_[i])};
         refused = true;
         return;
       }
@@ -624,12 +624,11 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
     }
     header = false;
     if (spectrum.points.size() == kMaxPoints) {
-      problem = Problem{line.number,
-                        "the spectrum has more than " + std::to_string(kMaxPoints) + " points"};
+      problem = Problem{line.number, TooManyPointsMessage()};
       return true;
     }
     if (mz < 0) {
-      problem = Problem{line.number, "the m/z " + NumberText(mz) + " is below 0"};
+      problem = Problem{line.number, NegativeMzMessage(mz)};
       return true;
     }
     spectrum.points.push_back(Point{mz, intensity});
