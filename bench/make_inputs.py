@@ -9,9 +9,12 @@ MW, "CAS#: ...;  NIST#: ..." on one line, DB#, Comments and Num Peaks, then abou
 peaks in ascending m/z with intensities 1 to 999 and the base peak at 999, and a blank
 line after each record.
     make_inputs.py msp-layout LAYOUT ENDS N FILE
-        every record with one peak layout, LAYOUT: blank ("41 100", a pair a line), tab
-        ("41<TAB>100") or semicolon ("41 100; 43 999; ...;", five pairs a line), and one
-        line end, ENDS: lf or crlf. The spectra are the same for every LAYOUT and ENDS, so
+        every record with one peak layout, and one line end, ENDS: lf or crlf. LAYOUT is
+        blank ("41 100", a pair a line), tab ("41<TAB>100"), semicolon ("41 100; 43 999;
+        ...;", five pairs a line), aligned ("   41   100", right-aligned columns),
+        brackets ("(41,100) (43,999) ...", five a line), colons ("41:100 43:999 ...",
+        five a line), one-line (every pair of the record on one TAB-separated line) or
+        annotated ("41 100 \"C3H5+\"", a quoted annotation after each pair). The spectra are the same for every LAYOUT and ENDS, so
         that the files differ only in how they are written.
     make_inputs.py msp-mixed N FILE
         libraries collected into one file: runs of records (from one record to a thousand)
@@ -19,7 +22,7 @@ line after each record.
 import random
 import sys
 
-LAYOUTS = ("blank", "tab", "semicolon")
+LAYOUTS = ("blank", "tab", "semicolon", "aligned", "brackets", "colons", "one-line", "annotated")
 ENDS = {"lf": "\n", "crlf": "\r\n"}
 
 kind = sys.argv[1] if len(sys.argv) > 1 else ""
@@ -64,11 +67,24 @@ def library_record(r, number):
     return header, ps
 
 
+ANNOTATIONS = ("C3H5+", "C7H7+, tropylium", "M-CH3; p", "?")
+
+
 def peak_lines(ps, layout):
     if layout == "blank":
         return [f"{m} {y}" for m, y in ps]
     if layout == "tab":
         return [f"{m}\t{y}" for m, y in ps]
+    if layout == "aligned":  # right-aligned columns, leading blanks
+        return [f"{m:>5} {y:>5}" for m, y in ps]
+    if layout == "brackets":  # the old NIST and AMDIS layout, five pairs a line
+        return [" ".join(f"({m},{y})" for m, y in ps[j:j + 5]) for j in range(0, len(ps), 5)]
+    if layout == "colons":  # Golm's m/z:intensity, five pairs a line
+        return [" ".join(f"{m}:{y}" for m, y in ps[j:j + 5]) for j in range(0, len(ps), 5)]
+    if layout == "one-line":  # every pair on one TAB-separated line
+        return ["\t".join(f"{m}\t{y}" for m, y in ps)]
+    if layout == "annotated":  # a quoted annotation after the intensity
+        return [f"{m} {y} \"{ANNOTATIONS[m % len(ANNOTATIONS)]}\"" for m, y in ps]
     return ["; ".join(f"{m} {y}" for m, y in ps[j:j + 5]) + ";" for j in range(0, len(ps), 5)]
 
 

@@ -2,9 +2,10 @@
 # quorvel-calc reading spectra, side by side in interleaved rounds:
 #   --peaks of an MSP library of 300,000 spectra of about 100 peaks against wc -l of the
 #   same file (goal: within 6x); --peaks of NIST-style libraries of 275,000 records, one
-#   for each peak layout (a pair a line with a blank, a pair a line with a tab, five
-#   pairs a line with "; ") written with LF and with CR LF, and one mixing all of them as
-#   collected libraries do, each against wc -l of the same file (goal: within 10x for
+#   for each peak layout of make_inputs.py's msp-layout (a pair a line with a blank or a
+#   tab, right-aligned columns, five pairs a line with "; ", in brackets or as m/z:int,
+#   every pair on one line, quoted annotations) written with LF and with CR LF, and one
+#   mixing all of them as collected libraries do, each against wc -l of the same file (goal: within 10x for
 #   every one); --peaks of a JCAMP-DX file of 100,000 NTUPLES pages against the
 #   jcampconverter package of npm (goal: at least 10x faster); and the peak memory of
 #   --peaks for a 10 MB and a 1 GB library (goal: the same).
@@ -32,14 +33,14 @@ make_library() {  # make_library FILE KIND [ARGS...] N
   mv "$1.part" "$1"
 }
 libraries=()
-for layout in blank tab semicolon; do
+for layout in blank tab semicolon aligned brackets colons one-line annotated; do
   for ends in lf crlf; do
     make_library "$data/$layout-$ends.msp" msp-layout "$layout" "$ends" 275000
     libraries+=("$layout-$ends")
   done
 done
-make_library "$data/mixed.msp" msp-mixed 275000
-libraries+=(mixed)
+make_library "$data/mixed-all.msp" msp-mixed 275000
+libraries+=(mixed-all)
 # jcampconverter from npm, the only package the benchmarks take from there.
 node_dir=$data/node
 if [[ ! -d $node_dir/node_modules/jcampconverter ]]; then
