@@ -41,6 +41,30 @@ double MinIntensityOf(std::string_view text, NumberSeparators separators) {
   return value;
 }
 
+double VoltageOf(std::string_view text, NumberSeparators separators) {
+  const std::string range =
+      "--voltage must be a number of volts above 0, not '" + std::string(text) + "'";
+  double value = 0;
+  try {
+    value = FloatFromFieldText(text, separators);
+  } catch (const Error&) {
+    throw UsageError(range);
+  }
+  if (!(value > 0 && value <= 1e9)) {
+    throw UsageError(range);
+  }
+  return value;
+}
+
+spectrum::MassTolerance MassToleranceOf(std::string_view text) {
+  const auto tolerance = spectrum::ReadMassTolerance(text);
+  if (!tolerance || !(tolerance->value <= 1e6)) {
+    throw UsageError("--mass-tolerance must be a number of mDa (5) or of ppm (10ppm), not '" +
+                     std::string(text) + "'");
+  }
+  return *tolerance;
+}
+
 std::size_t IndexOf(std::string_view text) {
   std::size_t index = 0;
   for (const char c : text) {
@@ -112,6 +136,12 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     } else if (arg == "--min-intensity") {
       options.minIntensity = MinIntensityOf(value(), separators);
       minGiven = true;
+    } else if (arg == "--charges") {
+      options.charges = true;
+    } else if (arg == "--voltage") {
+      options.voltage = VoltageOf(value(), separators);
+    } else if (arg == "--mass-tolerance") {
+      options.massTolerance = MassToleranceOf(value());
     } else if (arg == "--format") {
       options.format = FormatOf(value());
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
@@ -133,6 +163,16 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   }
   if (minGiven && options.command != Command::kTransitions) {
     throw UsageError("--min-intensity goes with --transitions");
+  }
+  if (options.charges &&
+      (options.command == Command::kPeaks || options.command == Command::kTransitions)) {
+    throw UsageError("--charges goes with rows and --candidates");
+  }
+  if (options.voltage && options.command != Command::kCandidates) {
+    throw UsageError("--voltage goes with --candidates");
+  }
+  if (options.massTolerance && (options.command != Command::kSpectrumRows || !options.losses)) {
+    throw UsageError("--mass-tolerance goes with --spectrum and --losses");
   }
   if (spectrum && options.command != Command::kSpectrumRows) {
     if (positionals != 0 || options.batch) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "CandidateSearch.h"
+#include "LossFormulas.h"
 #include "RegionalSettings.h"
 
 namespace quorvel::cli {
@@ -32,8 +34,11 @@ struct Options {
   enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates };
   Command command = Command::kRows;
   std::string spectrumFile;
-  std::size_t index = 1;    // --index N: the file's spectrum N, from 1
-  double minIntensity = 1;  // --min-intensity P, per cent of the base peak
+  std::size_t index = 1;          // --index N: the file's spectrum N, from 1
+  double minIntensity = 1;        // --min-intensity P, per cent of the base peak
+  bool charges = false;           // --charges: every charge case, not only 1 -> 1
+  std::optional<double> voltage;  // --voltage V with --candidates: the accelerating voltage
+  std::optional<spectrum::MassTolerance> massTolerance;  // --mass-tolerance T, --spectrum
 };
 
 // Arguments that make no command: the message says what is wrong (exit status 2).
@@ -45,7 +50,9 @@ class UsageError : public std::runtime_error {
 // Reads the arguments. --tolerance takes a number in the locale's notation, above 0 and
 // at most 0.5. Without --batch there must be exactly MSTAR and MION (with --spectrum,
 // MION may be left out); with it, none. --peaks, --transitions and --candidates take
-// no masses, and none of the four spectrum options goes with another.
+// no masses, and none of the four spectrum options goes with another. --charges goes
+// with rows and --candidates, --voltage (above 0) with --candidates, --mass-tolerance
+// ("5" mDa, "10ppm"; not negative) with --spectrum and --losses.
 //   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
 //   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
 //   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range

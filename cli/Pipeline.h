@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -23,10 +24,12 @@ inline std::size_t WorkerCount() {
 // so that what it holds keeps its capacity. An exception from `make` is thrown here when
 // its piece's turn to be emitted comes, after every piece before it was emitted; one
 // from `fill` or `emit` is thrown on at once. Either way the workers are stopped first.
-// With no workers every piece is made on the calling thread.
+// With no workers every piece is made on the calling thread. `pieces` bounds the pieces
+// in flight (set up and not yet emitted); 0 is twice the workers.
 template <typename Job>
 void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
-                const std::function<void(Job&)>& make, const std::function<void(Job&)>& emit) {
+                const std::function<void(Job&)>& make, const std::function<void(Job&)>& emit,
+                std::size_t pieces = 0) {
   if (workers == 0) {
     Job job;
     while (fill(job)) {
@@ -41,7 +44,7 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
     bool made = false;
     std::exception_ptr error;
   };
-  std::vector<Slot> slots(2 * workers);
+  std::vector<Slot> slots(pieces == 0 ? 2 * workers : std::max(pieces, workers));
   std::mutex mutex;
   std::condition_variable filledOne;  // a piece waits to be made, or the work ends
   std::condition_variable madeOne;

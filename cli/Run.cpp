@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "BatchInput.h"
+#include "CalculationFormat.h"
 #include "CandidateTable.h"
+#include "ChargeRows.h"
 #include "Errors.h"
 #include "FieldNumber.h"
 #include "InputFile.h"
@@ -41,20 +43,53 @@ Calculation Read(const std::string& mstarText, const std::string& mionText,
   return calculation;
 }
 
-// The rows of a calculation that was read, into `table`, or its message in `error`.
-void Run(Calculation& calculation, double tolerance, CandidateTable& table) {
+// Where a calculation's rows are kept: the singly charged search's, and with --charges
+// those of every case.
+struct Tables {
+  CandidateTable table;
+  ChargeRows charges;
+};
+
+// The rows of a calculation that was read, into `tables`, or its message in `error`.
+// With `charges` the rows of every charge case are found once the singly charged ones
+// are; a calculation that stopped at a fault has only the rows found before it.
+void Run(Calculation& calculation, const Options& options, Tables& tables) {
   if (!calculation.error.empty()) {
     return;
   }
   try {
-    CandidateTable::Calculate(calculation.mstar, calculation.mion, table, tolerance);
-    calculation.rows = &table;
+    CandidateTable::Calculate(calculation.mstar, calculation.mion, tables.table, options.tolerance);
+    calculation.rows = &tables.table;
+    if (options.charges) {
+      ChargeRows::Calculate(tables.table, options.tolerance, tables.charges);
+      calculation.charges = &tables.charges;
+    }
   } catch (const FloatingPointError& fault) {
-    calculation.rows = &table;  // the rows found before the fault
+    calculation.rows = &tables.table;  // the rows found before the fault
     calculation.error = std::string(fault.Message());
   } catch (const Error& error) {
     calculation.error = std::string(error.Message());
   }
+}
+
+// How many parent masses a calculation tries, in every charge case with `charges`: at
+// most one row each. Throws as SpanOf does.
+std::size_t MassesTried(const Calculation& calculation, bool charges) {
+  std::int64_t count = SpanOf(calculation.mstar, calculation.mion).count();
+  for (const ChargeCase& kind : kChargeChangingCases) {
+    count += charges ? ChargeSpanOf(calculation.mstar, calculation.mion, kind).count() : 0;
+  }
+  return static_cast<std::size_t>(std::max<std::int64_t>(count, 0));
+}
+
+CalculationFormat FormatOf(const Options& options, bool batch, const SpectrumRows& spectrum) {
+  RowFields fields;
+  fields.charges = options.charges;
+  fields.masses = spectrum.masses;
+  fields.losses = options.losses;
+  fields.molecule = spectrum.molecule;
+  fields.massTolerance = options.massTolerance;
+  return CalculationFormat(options.format, batch, fields);
 }
 
 // Writes the rows of one calculation, made a piece at a time on every core.
@@ -109,16 +144,16 @@ struct Stretch {
   };
   std::vector<Result> results;
   TextBuffer text;
-  CandidateTable table;
+  Tables tables;
 };
 
 }  // namespace
 
 int RunSingle(const Options& options, NumberSeparators separators, const SpectrumRows& spectrum) {
-  const CalculationFormat format(options.format, false, options.losses, spectrum.masses);
-  CandidateTable table;
+  const CalculationFormat format = FormatOf(options, false, spectrum);
+  Tables tables;
   Calculation calculation = Read(options.mstar, options.mion, separators, spectrum.mion);
-  Run(calculation, options.tolerance, table);
+  Run(calculation, options, tables);
   // The window's format has no frame around the rows: a calculation that could not
   // run writes nothing.
   const bool framed = options.format != Format::kTab;
@@ -149,7 +184,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
   // thread a piece at a time, so that a stretch never holds more than one.
   constexpr std::int64_t kLongSpan = 100000;
 
-  const CalculationFormat format(options.format, true, options.losses, spectrum.masses);
+  const CalculationFormat format = FormatOf(options, true, spectrum);
   int status = 0;
   std::size_t calculations = 0;
   const auto reportLine = [&status](const BatchLine& line, const std::string& error) {
@@ -185,8 +220,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
         try {
           // A calculation of many rows, or of rows that each repeat a long text, is
           // made a piece at a time by the emitting thread.
-          const auto count =
-              static_cast<std::size_t>(SpanOf(calculation.mstar, calculation.mion).count());
+          const std::size_t count = MassesTried(calculation, options.charges);
           result.deferred =
               calculation.error.empty() &&
               (count > kLongSpan || count * format.RowSize(calculation) > kTextPerStretch);
@@ -194,7 +228,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
           // Run reports it.
         }
         if (!result.deferred) {
-          Run(calculation, options.tolerance, stretch.table);
+          Run(calculation, options, stretch.tables);
         }
       }
       if (!result.deferred) {
@@ -219,7 +253,7 @@ int RunBatch(const Options& options, NumberSeparators separators, const Spectrum
       written = result.end;
       if (result.deferred) {
         Calculation calculation = Read(line.mstar, line.mion, separators, spectrum.mion);
-        Run(calculation, options.tolerance, stretch.table);
+        Run(calculation, options, stretch.tables);
         WriteRows(format, calculation, stretch.firstIndex + i == 0);
         result.error = calculation.error;
       }
@@ -239,7 +273,9 @@ int RunSpectrumRows(const Options& options, NumberSeparators separators) {
   bool refusals = false;
   const spectrum::Spectrum chosen = LoadChosenSpectrum(options, refusals);
   const spectrum::WholeMasses masses(chosen);
-  const SpectrumRows rows{&masses, chosen.mion ? std::to_string(*chosen.mion) : ""};
+  const auto molecule = chosen.formula ? spectrum::CompositionOf(*chosen.formula) : std::nullopt;
+  const SpectrumRows rows{&masses, molecule ? &*molecule : nullptr,
+                          chosen.mion ? std::to_string(*chosen.mion) : ""};
   if (!options.batch && options.mion.empty() && rows.mion.empty()) {
     Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
            " gives no M+: give MION");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Formula.h"
 #include "Options.h"
 #include "Peaks.h"
 #include "RegionalSettings.h"
@@ -9,9 +10,11 @@
 namespace quorvel::cli {
 
 // What a spectrum adds to the rows (--spectrum): the intensities of each row's M1 and
-// M2, and the M+ a calculation without one takes ("" where the spectrum gives none).
+// M2 (and their measured m/z), the molecule's formula where it is known, and the M+ a
+// calculation without one takes ("" where the spectrum gives none).
 struct SpectrumRows {
   const spectrum::WholeMasses* masses = nullptr;
+  const spectrum::Composition* molecule = nullptr;
   std::string mion;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "BroadPeakPairs.h"
 #include "CandidateSearch.h"
 #include "Errors.h"
 #include "FixedFormat.h"
@@ -17,6 +18,7 @@
 #include "Output.h"
 #include "Peaks.h"
 #include "Pipeline.h"
+#include "RecordFormat.h"
 #include "RegionalSettings.h"
 #include "SpectrumReader.h"
 
@@ -96,30 +98,13 @@ void AppendNumber(double value, TextBuffer& out) {
   out.Used(static_cast<std::size_t>(PutNumber(value, p, SmallNumbers::Get()) - p));
 }
 
-// A title as one field: its control characters as blanks.
-std::string FieldText(std::string_view text) {
-  std::string field(text);
-  for (char& c : field) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      c = ' ';
-    }
-  }
-  return field;
-}
-
-std::string CsvField(std::string_view text) {
-  std::string field = FieldText(text);
-  if (field.find_first_of(",\"") == std::string::npos) {
-    return field;
-  }
-  std::string quoted = "\"";
-  for (const char c : field) {
-    quoted += c;
-    if (c == '"') {
-      quoted += '"';
-    }
-  }
-  return quoted + "\"";
+// The records of --peaks's tab and CSV.
+const RecordFormat& PeakRecords(Format format) {
+  static const RecordFormat tab(Format::kTab,
+                                {"index", "title", "formula", "mion", "mz", "intensity"});
+  static const RecordFormat csv(Format::kCsv,
+                                {"index", "title", "formula", "mion", "mz", "intensity"});
+  return format == Format::kTab ? tab : csv;
 }
 
 // The most bytes the text of one point of `s` takes in `format`.
@@ -159,12 +144,13 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
     }
     return;
   }
-  const bool tab = format == Format::kTab;
-  const char join = tab ? '\t' : ',';
-  const std::string prefix = std::to_string(s.index) + join +
-                             (tab ? FieldText(s.title) : CsvField(s.title)) + join +
-                             (tab ? FieldText(formula) : CsvField(formula)) + join + mion + join;
-  const std::string_view end = tab ? "\r\n" : "\n";
+  const RecordFormat& records = PeakRecords(format);
+  const std::string prefix = std::to_string(s.index) + std::string(records.Lead(1)) +
+                             records.Text(s.title) + std::string(records.Lead(2)) +
+                             records.Text(formula) + std::string(records.Lead(3)) + mion +
+                             std::string(records.Lead(4));
+  const char join = records.Lead(5)[0];
+  const std::string_view end = records.Close();
   // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
   // written over), which the compiler makes a few moves.
   constexpr std::size_t kBlockCopy = 32;
@@ -202,66 +188,6 @@ std::string Percent(double value, Format format) {
   return OneDecimal(value, format == Format::kTab ? DecimalSeparator() : '.');
 }
 
-// Writes one record of named fields in the chosen format: TABs and CR LF, commas and LF,
-// or a JSON object.
-class Records {
- public:
-  Records(Format format, std::vector<std::string_view> names)
-      : format_(format), names_(std::move(names)) {
-    if (format_ == Format::kCsv) {
-      std::string header;
-      for (const std::string_view name : names_) {
-        if (!header.empty()) {
-          header += ',';
-        }
-        header += name;
-      }
-      out_.Append(header + "\n");
-    } else if (format_ == Format::kJson) {
-      out_.Append("[");
-    }
-  }
-
-  // `fields` in the order of the names; a JSON value is written as it is (quote strings
-  // before).
-  void Add(const std::vector<std::string>& fields) {
-    if (format_ == Format::kJson) {
-      out_.Append(count_ == 0 ? "\n  {" : ",\n  {");
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        out_.Append((i == 0 ? "\"" : ", \"") + std::string(names_[i]) + "\": " + fields[i]);
-      }
-      out_.Append("}");
-    } else {
-      const char* join = format_ == Format::kTab ? "\t" : ",";
-      for (std::size_t i = 0; i < fields.size(); ++i) {
-        out_.Append(i == 0 ? "" : join);
-        out_.Append(fields[i]);
-      }
-      out_.Append(format_ == Format::kTab ? "\r\n" : "\n");
-    }
-    ++count_;
-    if (out_.size() >= kBlock) {
-      WriteStandardOutput(out_.View());
-      out_.Clear();
-    }
-  }
-
-  void End() {
-    if (format_ == Format::kJson) {
-      out_.Append(count_ == 0 ? "]\n" : "\n]\n");
-    }
-    WriteStandardOutput(out_.View());
-    out_.Clear();
-    FlushStandardOutput();
-  }
-
- private:
-  Format format_;
-  std::vector<std::string_view> names_;
-  TextBuffer out_;
-  std::size_t count_ = 0;
-};
-
 }  // namespace
 
 Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
@@ -297,9 +223,12 @@ int RunPeaks(const Options& options) {
   // stretch is emitted.
   constexpr std::size_t kMostSpectra = 256;
   constexpr std::size_t kStretchPoints = std::size_t{1} << 20;
-  constexpr std::size_t kStretchText = std::size_t{16} << 20;
+  constexpr std::size_t kStretchText = std::size_t{4} << 20;
   // The room of the points a stretch keeps for the spectra read into it next.
-  constexpr std::size_t kKeptPoints = std::size_t{1} << 21;
+  constexpr std::size_t kKeptPoints = std::size_t{1} << 20;
+  // The memory grows with the stretches in flight, so they are one more than the workers,
+  // and the workers at most two: the one reading thread sets the pace anyway.
+  constexpr std::size_t kMostWorkers = 2;
   struct Stretch {
     std::vector<Spectrum> spectra;
     std::vector<bool> continuous;
@@ -338,10 +267,10 @@ int RunPeaks(const Options& options) {
   const InputFile file(options.spectrumFile);
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   TextBuffer start;
-  if (format == Format::kCsv) {
-    start.Append("index,title,formula,mion,mz,intensity\n");
-  } else if (format == Format::kJson) {
+  if (format == Format::kJson) {
     start.Append("[");
+  } else {
+    PeakRecords(format).Begin(start);
   }
   WriteStandardOutput(start.View());
   bool any = false;
@@ -389,7 +318,8 @@ int RunPeaks(const Options& options) {
     }
   };
   // The reading thread keeps a core of its own; the others finish and write.
-  RunInOrder<Stretch>(std::max<std::size_t>(1, WorkerCount() - 1), fill, make, emit);
+  const std::size_t workers = std::clamp<std::size_t>(WorkerCount() - 1, 1, kMostWorkers);
+  RunInOrder<Stretch>(workers, fill, make, emit, workers + 1);
   TextBuffer end;
   if (format == Format::kJson) {
     end.Append(any ? "\n]\n" : "]\n");
@@ -411,8 +341,8 @@ int RunTransitions(const Options& options) {
     }
   }
   const bool json = options.format == Format::kJson;
-  Records records(options.format,
-                  {"m1", "m2", "loss", "mstar", "m1_intensity", "m2_intensity", "broad_peak"});
+  RecordStream records(RecordFormat(
+      options.format, {"m1", "m2", "loss", "mstar", "m1_intensity", "m2_intensity", "broad_peak"}));
   for (std::size_t i = peaks.size(); i-- > 0;) {
     for (std::size_t j = i; j-- > 0;) {
       const auto [m1, i1] = peaks[i];
@@ -440,17 +370,52 @@ int RunTransitions(const Options& options) {
 int RunCandidates(const Options& options) {
   bool refusals = false;
   const Spectrum chosen = LoadChosenSpectrum(options, refusals);
-  Records records(options.format, {"apex", "width", "height"});
+  const Format format = options.format;
+  std::vector<std::string> names = {"apex", "width", "height", "m1", "m2"};
+  if (options.charges) {
+    names.insert(names.end(), {"z1", "z2"});
+  }
+  names.insert(names.end(), {"mstar", "m1_intensity", "m2_intensity"});
+  if (options.voltage) {
+    names.emplace_back("release_mev");
+  }
+  RecordStream records(RecordFormat(format, names));
   if (!chosen.continuous) {
     records.End();
     Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
            " is a list of peaks: metastable peaks show only in continuous (profile) data");
     return 1;
   }
+  const RecordFormat& shape = records.format();
   const double base = spectrum::BasePeak(chosen.points);
   for (const spectrum::Peak& peak : spectrum::MetastableCandidates(chosen)) {
-    records.Add({Fixed3(peak.apex, options.format), Fixed3(peak.width, options.format),
-                 Percent(peak.height / base * 100, options.format)});
+    const std::vector<std::string> broad = {Fixed3(peak.apex, format), Fixed3(peak.width, format),
+                                            Percent(peak.height / base * 100, format)};
+    const auto pairs = spectrum::PairsExplaining(chosen, peak, options.charges, options.voltage);
+    if (pairs.empty()) {
+      std::vector<std::string> fields = broad;
+      fields.resize(names.size(), std::string(shape.Missing()));
+      records.Add(fields);
+    }
+    for (const spectrum::PeakPair& pair : pairs) {
+      std::vector<std::string> fields = broad;
+      fields.push_back(Fixed3(pair.m1, format));
+      fields.push_back(Fixed3(pair.m2, format));
+      if (options.charges) {
+        fields.push_back(std::to_string(pair.kind.charges.z1));
+        fields.push_back(std::to_string(pair.kind.charges.z2));
+      }
+      fields.push_back(Fixed3(pair.mstar, format));
+      fields.push_back(Percent(pair.m1Percent, format));
+      fields.push_back(Percent(pair.m2Percent, format));
+      if (options.voltage) {
+        // A pair that breaks apart and a peak no wider than the beam: said, never 0.
+        fields.push_back(pair.release            ? Percent(*pair.release * 1000, format)
+                         : pair.kind.dissociates ? shape.Text("not measurable")
+                                                 : std::string(shape.Missing()));
+      }
+      records.Add(fields);
+    }
   }
   records.End();
   return refusals ? 1 : 0;

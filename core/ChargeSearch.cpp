@@ -5,14 +5,12 @@
 #include <cstdint>
 
 namespace quorvel {
-namespace {
 
-// The M2 that m* asks for at M1: z2 sqrt(m* M1 / z1).
-double ProductMass(double mstar, double m1, Charges charges) {
-  return charges.z2 * std::sqrt(mstar * m1 / charges.z1);
+ChargeCandidate EvaluateCharge(double mstar, double m1, ChargeCase kind) {
+  const double asked = kind.charges.z2 * std::sqrt(mstar * m1 / kind.charges.z1);
+  const double m2 = kind.dissociates ? std::round(asked) : m1;
+  return ChargeCandidate{std::fabs(asked - m2), m1, m2, kind};
 }
-
-}  // namespace
 
 SearchSpan ChargeSpanOf(double mstar, double mion, ChargeCase kind) {
   const std::int64_t top = static_cast<std::int64_t>(std::floor(mion)) + 2;
@@ -45,12 +43,9 @@ void ListChargeCandidates(double mstar, double mion,
   for (const ChargeCase& kind : kChargeChangingCases) {
     const SearchSpan span = ChargeSpanOf(mstar, mion, kind);
     for (std::int64_t m = span.first; m <= span.last; ++m) {
-      const auto m1 = static_cast<double>(m);
-      const double asked = ProductMass(mstar, m1, kind.charges);
-      const double m2 = kind.dissociates ? std::round(asked) : m1;
-      const double error = std::fabs(asked - m2);
-      if (error < tolerance && (!kind.dissociates || (m2 >= 1 && m2 < m1))) {
-        accept(ChargeCandidate{error, m1, m2, kind});
+      const ChargeCandidate row = EvaluateCharge(mstar, static_cast<double>(m), kind);
+      if (row.error < tolerance && (!kind.dissociates || (row.m2 >= 1 && row.m2 < row.m1))) {
+        accept(row);
       }
     }
   }

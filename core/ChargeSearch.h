@@ -38,6 +38,11 @@ struct ChargeCandidate {
   ChargeCase kind;
 };
 
+// The search's step for one M1 of a case: the M2 that m* asks for, z2 sqrt(m* M1 / z1),
+// rounded to the nearest whole mass where the precursor breaks apart (M1 itself where it
+// does not), and its distance from that mass.
+ChargeCandidate EvaluateCharge(double mstar, double m1, ChargeCase kind);
+
 // The masses M1 a case can give m* for, up to floor(M+) + 2 as the singly charged
 // search. A product lighter than its precursor (M2 < M1) puts m* below M1 z1 / z2^2, so
 // a dissociating case starts above m* z2^2 / z1:

@@ -47,6 +47,20 @@ std::vector<LossFormula> LossFormulas(double m1, double m2, MassTolerance tolera
   return fits;
 }
 
+std::string HeldLossField(std::int64_t loss, const Composition& molecule) {
+  if (IsImplausibleLoss(loss)) {
+    return std::string(LossField(loss));
+  }
+  std::string field;
+  for (const LossIdentity& identity : IdentitiesOf(loss)) {
+    const auto atoms = CompositionOf(identity.formula);
+    if (atoms && Holds(molecule, *atoms)) {
+      field += (field.empty() ? "" : " or ") + std::string(identity.formula);
+    }
+  }
+  return field;
+}
+
 std::string LossFormulaField(const std::vector<LossFormula>& formulas, MassTolerance tolerance) {
   if (formulas.empty()) {
     return "none within " + NumberText(tolerance.value) + (tolerance.ppm ? " ppm" : " mDa");

@@ -37,6 +37,11 @@ struct LossFormula {
 std::vector<LossFormula> LossFormulas(double m1, double m2, MassTolerance tolerance,
                                       const Composition* molecule = nullptr);
 
+// LossField(loss) with the formulas `molecule` does not hold left out: the others joined
+// by " or ", "unusual" where LossField says so, "" where none is left.
+//   28 of C7H6O -> "C2H4 or CO";  27 of C6H6 -> "" (no HCN without N)
+std::string HeldLossField(std::int64_t loss, const Composition& molecule);
+
 // The loss field of a row with measured masses: "CO (-0.4 mDa)", several joined by
 // " or ", and "none within 5 mDa" (or "none within 10 ppm") where none fits.
 std::string LossFormulaField(const std::vector<LossFormula>& formulas, MassTolerance tolerance);

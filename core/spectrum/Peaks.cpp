@@ -156,9 +156,13 @@ WholeMasses::WholeMasses(const Spectrum& spectrum) {
     base = std::max(base, intensity);
     const auto mass = static_cast<std::int64_t>(whole);
     if (!masses_.empty() && masses_.back().first == mass) {
-      masses_.back().second = std::max(masses_.back().second, intensity);
+      if (intensity > masses_.back().second) {
+        masses_.back().second = intensity;
+        mz_.back() = mz;
+      }
     } else {
       masses_.emplace_back(mass, intensity);
+      mz_.push_back(mz);
     }
   };
   if (spectrum.continuous) {
@@ -177,14 +181,27 @@ WholeMasses::WholeMasses(const Spectrum& spectrum) {
   }
 }
 
-std::optional<double> WholeMasses::Percent(std::int64_t mass) const {
+const std::pair<std::int64_t, double>* WholeMasses::Find(std::int64_t mass) const {
   const auto found = std::lower_bound(
       masses_.begin(), masses_.end(), mass,
       [](const std::pair<std::int64_t, double>& entry, std::int64_t m) { return entry.first < m; });
-  if (found == masses_.end() || found->first != mass) {
+  return found == masses_.end() || found->first != mass ? nullptr : &*found;
+}
+
+std::optional<double> WholeMasses::MeasuredMz(std::int64_t mass) const {
+  const auto* entry = Find(mass);
+  if (entry == nullptr) {
     return std::nullopt;
   }
-  return found->second;
+  return mz_[static_cast<std::size_t>(entry - masses_.data())];
+}
+
+std::optional<double> WholeMasses::Percent(std::int64_t mass) const {
+  const auto* entry = Find(mass);
+  if (entry == nullptr) {
+    return std::nullopt;
+  }
+  return entry->second;
 }
 
 std::optional<double> ResolvingPower(const Spectrum& spectrum) {

@@ -41,9 +41,16 @@ class WholeMasses {
   std::optional<double> Percent(std::int64_t mass) const;
   // Every whole mass with a peak, ascending, with its per cent.
   const std::vector<std::pair<std::int64_t, double>>& All() const { return masses_; }
+  // The m/z of the strongest point (or apex) that counts for `mass`, as the file gives
+  // it, or nothing where none does.
+  std::optional<double> MeasuredMz(std::int64_t mass) const;
 
  private:
+  // The entry of `mass`, or null.
+  const std::pair<std::int64_t, double>* Find(std::int64_t mass) const;
+
   std::vector<std::pair<std::int64_t, double>> masses_;
+  std::vector<double> mz_;  // of each entry of masses_
 };
 
 // The resolving power m/dm of continuous data: the median of apex / width over its peaks
