@@ -63,6 +63,15 @@ for case in "356.58|9999998" "|999998"; do
     "$mstar" "$mion" "$c" "$n" "$ratio" "$(verdict "$ratio" ">=" 30)" "$same"
 done
 
+echo "== every charge case against the singly charged rows alone ($pipe_runs interleaved rounds, through a pipe; medians, and the median of each round's ratio)"
+interleave --rounds "$pipe_runs" charges "bash -c '$calc --charges 356.58 9999998 | cat >/dev/null'" \
+  plain "bash -c '$calc 356.58 9999998 | cat >/dev/null'" >"$tmp/charges.json"
+c=$(field charges median "$tmp/charges.json") p=$(field plain median "$tmp/charges.json")
+ratio=$(field plain ratio "$tmp/charges.json")  # the charges' time over the plain run's
+printf "quorvel-calc --charges 356.58 9999998: %.3f s (%s rows), without --charges %.3f s (%s rows): %.2f times the plain run's time (goal at most 4: %s)\n" \
+  "$c" "$("$calc" --charges 356.58 9999998 | wc -l)" "$p" "$("$calc" 356.58 9999998 | wc -l)" \
+  "$ratio" "$(verdict "$ratio" "<=" 4)"
+
 echo "== peak memory, and growth with the span (blank m*: every parent mass a row)"
 prev=""
 for mion in 1249998 2499998 4999998 9999998; do

@@ -1,9 +1,13 @@
 #include "ChargeRows.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "FixedFormat.h"
+#include "Thousandths.h"
 
 namespace quorvel {
 namespace {
@@ -25,63 +29,110 @@ char* PutJoin(const RowShape::Join& join, char* out) {
 }  // namespace
 
 ChargeCandidate ChargeRows::ChargeAt(std::size_t index) const {
-  const Entry& entry = charges_[entries_[index] & ~kChargeFlag];
-  const double m1 = static_cast<double>(codec_->ParentMassOf(entry.key));
-  return EvaluateCharge(mstar_, m1, kChargeChangingCases[entry.kind]);
+  const DisplayKey key = entries_[index] & ~kChargeFlag;
+  const auto m1 = static_cast<double>(codec_->ParentMassOf(key & ~kCaseBits));
+  return EvaluateCharge(mstar_, m1, kChargeChangingCases[(key & kCaseBits) - 1]);
 }
 
-void ChargeRows::Calculate(const CandidateTable& table, double tolerance, ChargeRows& rows) {
-  std::vector<Entry> charges;
+namespace {
+
+// The display keys of one case's rows, with the case in their last bits, in display order.
+DisplayKeys CaseKeys(const CandidateTable& table, double tolerance, std::size_t kind) {
+  const ChargeCase& charge = kChargeChangingCases[kind];
   const DisplayKeyCodec& codec = table.codec();
-  ListChargeCandidates(
-      table.mstar(), table.mion(),
+  DisplayKeys keys;
+  // About twice the tolerance of the masses tried make a row where M2 changes slowly.
+  const auto tried = static_cast<double>(ChargeSpanOf(table.mstar(), table.mion(), charge).count());
+  keys.reserve(static_cast<std::size_t>(std::min(tried, 2.2 * tolerance * tried + 1024)));
+  DisplayKeyCodec::Memo memo;
+  ListCaseCandidates(
+      table.mstar(), table.mion(), charge,
       [&](const ChargeCandidate& row) {
-        const auto kind = static_cast<std::uint8_t>(
-            std::find_if(kChargeChangingCases.begin(), kChargeChangingCases.end(),
-                         [&](const ChargeCase& c) {
-                           return c.charges.z1 == row.kind.charges.z1 &&
-                                  c.charges.z2 == row.kind.charges.z2 &&
-                                  c.dissociates == row.kind.dissociates;
-                         }) -
-            kChargeChangingCases.begin());
-        charges.push_back(Entry{codec.KeyOf(Candidate{row.error, row.m1, row.m2}), kind});
+        keys.push_back(codec.KeyOf(Candidate{row.error, row.m1, row.m2}, memo) | (kind + 1));
       },
       tolerance);
-  std::stable_sort(charges.begin(), charges.end(),
-                   [](const Entry& a, const Entry& b) { return a.key < b.key; });
-  // The two lists merged, the table's row first where keys agree.
-  std::vector<std::uint64_t> entries;
-  entries.reserve(table.size() + charges.size());
+  SortForDisplay(keys);
+  return keys;
+}
+
+}  // namespace
+
+void ChargeRows::Calculate(const CandidateTable& table, double tolerance, ChargeRows& rows) {
+  SpanOf(table.mstar(), table.mion());  // the checks of the masses, and of the span's size
+  // The cases apart, the first (the charge separations, most of the rows) on a thread of
+  // its own; then merged, the case deciding between equal keys.
+  std::array<DisplayKeys, kChargeChangingCases.size()> cases;
+  std::exception_ptr failed;
+  std::thread first([&] {
+    try {
+      cases[0] = CaseKeys(table, tolerance, 0);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  });
+  try {
+    for (std::size_t kind = 1; kind < cases.size(); ++kind) {
+      cases[kind] = CaseKeys(table, tolerance, kind);
+    }
+  } catch (...) {
+    first.join();
+    throw;
+  }
+  first.join();
+  if (failed) {
+    std::rethrow_exception(failed);
+  }
+  DisplayKeys charges;
+  for (const DisplayKeys& keys : cases) {
+    DisplayKeys merged(charges.size() + keys.size());
+    std::merge(charges.begin(), charges.end(), keys.begin(), keys.end(), merged.begin());
+    charges.swap(merged);
+  }
+  // The table's rows merged in, the table's row first where keys agree but for the case.
+  LargeVector<std::uint64_t> entries(table.size() + charges.size());
   std::size_t next = 0;
+  std::size_t at = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {
     const DisplayKey key = table.Key(i);
-    for (; next < charges.size() && charges[next].key < key; ++next) {
-      entries.push_back(kChargeFlag | next);
+    for (; next < charges.size() && (charges[next] & ~kCaseBits) < key; ++next) {
+      entries[at++] = kChargeFlag | charges[next];
     }
-    entries.push_back(i);
+    entries[at++] = i;
   }
   for (; next < charges.size(); ++next) {
-    entries.push_back(kChargeFlag | next);
+    entries[at++] = kChargeFlag | charges[next];
   }
   rows.mstar_ = table.mstar();
-  rows.codec_ = &codec;
-  rows.charges_ = std::move(charges);
+  rows.codec_ = &table.codec();
   rows.entries_ = std::move(entries);
 }
 
 std::size_t PutChargeRow(const ChargeCandidate& row, const RowShape& shape, char separator,
                          char* out) {
   const std::size_t width = shape.padded ? 10 : 0;
+  const auto m1 = static_cast<std::int64_t>(row.m1);
+  const auto m2 = static_cast<std::int64_t>(row.m2);
   char* p = out;
-  p += FormatFixed3Field(row.error, separator, width, p);
+  std::uint64_t error = 0;
+  p += FastThousandths(row.error, error) ? PutThousandthsField(error, separator, width, p)
+                                         : FormatFixed3Field(row.error, separator, width, p);
   p = PutJoin(shape.joins[0], p);
-  p += FormatFixed3Field(row.m1, separator, width, p);
+  p += PutWholeField(m1, separator, width, p);
   p = PutJoin(shape.joins[1], p);
-  p += FormatFixed3Field(row.m2, separator, width, p);
+  p += PutWholeField(m2, separator, width, p);
   p = PutJoin(shape.joins[2], p);
-  p += FormatFixed3Field(row.m1 - row.m2, separator, width, p);
+  p += PutWholeField(m1 - m2, separator, width, p);
   p = PutJoin(shape.joins[3], p);
-  p += FormatFixed3Field(ApparentOf(row), separator, width, p);
+  // (m2/z2)^2 / (m1/z1) = z1 m2^2 / (z2^2 m1), exactly as ApparentOf divides.
+  const auto z1 = static_cast<std::uint64_t>(row.kind.charges.z1);
+  const auto z2 = static_cast<std::uint64_t>(row.kind.charges.z2);
+  std::uint64_t apparent = 0;
+  constexpr std::int64_t kLimit = std::int64_t{1} << 31;
+  const bool quick = m1 >= 1 && m1 <= kLimit && m2 >= 0 && m2 <= kLimit &&
+                     QuotientThousandths(z1 * static_cast<std::uint64_t>(m2 * m2),
+                                         z2 * z2 * static_cast<std::uint64_t>(m1), apparent);
+  p += quick ? PutThousandthsField(apparent, separator, width, p)
+             : FormatFixed3Field(ApparentOf(row), separator, width, p);
   return static_cast<std::size_t>(p - out);
 }
 

@@ -6,6 +6,7 @@
 
 #include "CandidateTable.h"
 #include "ChargeSearch.h"
+#include "LargeArray.h"
 #include "RowMaker.h"
 
 namespace quorvel {
@@ -14,8 +15,9 @@ namespace quorvel {
 // CandidateTable, untouched, and the rows of ListChargeCandidates for the same masses, in
 // one list ordered as the table orders its own (the error field's text, then M1's), and
 // where two rows agree in both, 1 -> 1 first and then the cases in the order of
-// kChargeChangingCases. A charge row keeps only its key and its case; its error and M2
-// are made again from M1 by the search's own step.
+// kChargeChangingCases. A charge row keeps only its display key, with its case in the
+// key's last four bits (a positive M1's field leaves them free); its error and M2 are
+// made again from M1 by the search's own step.
 class ChargeRows {
  public:
   std::size_t size() const { return entries_.size(); }
@@ -31,16 +33,13 @@ class ChargeRows {
   static void Calculate(const CandidateTable& table, double tolerance, ChargeRows& rows);
 
  private:
+  // Above every bit a display key uses.
   static constexpr std::uint64_t kChargeFlag = std::uint64_t{1} << 63;
-  struct Entry {
-    DisplayKey key = 0;
-    std::uint8_t kind = 0;  // index in kChargeChangingCases
-  };
+  static constexpr std::uint64_t kCaseBits = 0xF;
 
   double mstar_ = 0;
-  // A table index, or kChargeFlag with an index in charges_.
-  std::vector<std::uint64_t> entries_;
-  std::vector<Entry> charges_;
+  // A table index, or kChargeFlag with the key of a charge row.
+  LargeVector<std::uint64_t> entries_;
   const DisplayKeyCodec* codec_ = nullptr;
 };
 

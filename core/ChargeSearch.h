@@ -64,4 +64,12 @@ void ListChargeCandidates(double mstar, double mion,
                           const std::function<void(const ChargeCandidate&)>& accept,
                           double tolerance = MatchTolerance);
 
+// The pairs of one case, as ListChargeCandidates lists them, for masses that passed
+// SpanOf's checks. A dissociating case tries only the M1 near those that put each whole
+// M2 exactly at m*, which are the only ones that can be accepted: its time follows its
+// rows, not its span.
+void ListCaseCandidates(double mstar, double mion, ChargeCase kind,
+                        const std::function<void(const ChargeCandidate&)>& accept,
+                        double tolerance);
+
 }  // namespace quorvel

@@ -8,21 +8,15 @@
 #include "CandidateTable.h"
 #include "FixedFormat.h"
 #include "StrMan.h"
+#include "Thousandths.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
 
-// M2 * M2 / M1 in thousandths as the row's field rounds its extended-precision value,
-// from two integer divisions where they decide it. For whole numbers below 2^32 that
-// value lies within 2^-64 of the exact quotient, below 2^32 itself, and its first
-// rounding, to 18 digits, moves it by at most 5e-9: together less than 1e-5 of a
-// thousandth. So wherever the exact quotient lies further than that from a half
-// thousandth, it rounds as the value does. On a half exactly, the quotient has at most
-// ten integer digits and four decimals, and is within half a step of 18 digits of the
-// value: the first stage gives back its digits, and the cut after the third decimal
-// rounds the 5 up. Returns false near a half but not on it, and outside those numbers.
+// M2 * M2 / M1 in thousandths as the row's field rounds its extended-precision value
+// (QuotientThousandths), for whole numbers below 2^32; false for others.
 [[gnu::always_inline]] inline bool ApparentThousandths(std::int64_t m1, std::int64_t m2,
                                                        std::uint64_t& thousandths) {
   constexpr std::int64_t kLimit = std::int64_t{1} << 32;
@@ -33,30 +27,8 @@ constexpr std::size_t kWidth = TStringManager::kNumberFieldWidth;
     thousandths = 0;
     return true;
   }
-  const auto divisor = static_cast<std::uint64_t>(m1);
-  const auto square = static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2);
-  // The quotient in thousandths, cut, and the fraction of a thousandth left, rest / divisor:
-  // in one division where the square in thousandths fits the word.
-  std::uint64_t cut = 0;
-  std::uint64_t rest = 0;
-  if (square <= std::numeric_limits<std::uint64_t>::max() / 1000) {
-    cut = square * 1000 / divisor;
-    rest = square * 1000 - cut * divisor;
-  } else {
-    const std::uint64_t whole = square / divisor;
-    const std::uint64_t scaled = (square - whole * divisor) * 1000;
-    const std::uint64_t decimals = scaled / divisor;
-    cut = whole * 1000 + decimals;
-    rest = scaled - decimals * divisor;
-  }
-  // |rest / divisor - 1/2| against 1e-5, in integers.
-  const std::uint64_t twice = 2 * rest;
-  const std::uint64_t fromHalf = twice > divisor ? twice - divisor : divisor - twice;
-  if (fromHalf != 0 && fromHalf <= divisor / 50000 + 1) {
-    return false;
-  }
-  thousandths = cut + (twice >= divisor ? 1 : 0);
-  return true;
+  return QuotientThousandths(static_cast<std::uint64_t>(m2) * static_cast<std::uint64_t>(m2),
+                             static_cast<std::uint64_t>(m1), thousandths);
 }
 
 // The apparent mass's field at `out`, `width` wide at least; returns its length.

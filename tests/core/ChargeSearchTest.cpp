@@ -98,5 +98,32 @@ TEST(ChargeSearch, OrderAndTolerance) {
   EXPECT_NEAR(found.back().error, 0.0002, 0.00005);  // 78 -> 63, the last mass of its case
 }
 
+// The search tries only the parent masses near each whole M2; trying every mass of the
+// span must give the same pairs in the same order, at the widest tolerance too, where
+// the windows of neighbouring M2 touch.
+TEST(ChargeSearch, SameRowsAsTryingEveryMass) {
+  struct Case {
+    double mstar;
+    double mion;
+    double tolerance;
+  };
+  const Case cases[] = {{101.77, 78, 0.07},         {356.58, 20000, 0.07}, {356.58, 20000, 0.5},
+                        {0.37, 5000, 0.5},          {45.005, 92, 0.2},     {7777.7, 40000, 0.01},
+                        {23.0, 92, MatchTolerance}, {1.5, 3, 0.5}};
+  for (const Case& c : cases) {
+    std::vector<std::string> every;
+    for (const ChargeCase& kind : kChargeChangingCases) {
+      const SearchSpan span = ChargeSpanOf(c.mstar, c.mion, kind);
+      for (std::int64_t m = span.first; m <= span.last; ++m) {
+        const ChargeCandidate row = EvaluateCharge(c.mstar, static_cast<double>(m), kind);
+        if (row.error < c.tolerance && (!kind.dissociates || (row.m2 >= 1 && row.m2 < row.m1))) {
+          every.push_back(Text(row));
+        }
+      }
+    }
+    EXPECT_EQ(Pairs(c.mstar, c.mion, c.tolerance), every) << c.mstar << " " << c.mion;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""quorvel-calc on the transition itself: the rows of every charge case (--charges), the
+pairs that may make a broad peak and the energy it releases (--candidates, --voltage), and
+the loss's formula from measured masses (--mass-tolerance), with the usage errors of the
+new options. Expected values are worked by hand from the formulas, never taken from the
+program's output."""
+import csv
+import io
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+
+CALC = os.path.abspath(sys.argv[1])
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "spectra")
+ENV = dict(os.environ, LC_ALL="C")
+failures = []
+
+
+def run(*args, cwd=DATA):
+    done = subprocess.run([CALC, *args], capture_output=True, env=ENV, cwd=cwd)
+    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), done.returncode
+
+
+def check(name, expected, actual):
+    if expected != actual:
+        failures.append(f"{name}\n  expected: {expected!r:.3000}\n  actual:   {actual!r:.3000}")
+
+
+def tab_rows(out):
+    return [line.split("\t") for line in out.split("\r\n") if line]
+
+
+# --- --charges ------------------------------------------------------------------------
+# Benzene's charge separation C6H6++ -> C5H3+ + CH3+: m* = 2 * 63^2 / 78 = 101.769, above
+# M+ 78, where no singly charged pair can be.
+plain = run("101.77", "78")[0]
+out, err, status = run("--charges", "101.77", "78")
+rows = tab_rows(out)
+check("charges: status", (err, status), ("", 0))
+check("charges: 78 -> 63 as 2 -> 1, first", rows[0],
+      ["     0.000", "    78.000", "    63.000", "    15.000", "   101.769", "2", "1"])
+# Every singly charged row is there, byte for byte, with z 1 and 1 after it.
+singly = ["\t".join(r[:5]) for r in rows if r[5:] == ["1", "1"]]
+check("charges: the singly charged rows unchanged", singly, plain.split("\r\n")[:-1])
+# Ordered by the error's text, then M1's (as the window orders its rows).
+keys = [(r[0], r[1].strip().rjust(12)) for r in rows]
+check("charges: ordered by error, then M1", keys, sorted(keys))
+# The M1 range of 2 -> 1 dissociations starts above m*/2 = 50.885 and ends at M+ + 2.
+m1_of_2_1 = [float(r[1]) for r in rows if r[5:] == ["2", "1"] and r[1] != r[2]]
+check("charges: 2 -> 1 within 51 .. 80", (min(m1_of_2_1) >= 51, max(m1_of_2_1) <= 80),
+      (True, True))
+
+# Toluene's charge stripping at M/4 and electron capture at 2M: the undissociated cases.
+cases = [("23", "92", ["     0.000", "    92.000", "    92.000", "     0.000", "    23.000",
+                       "1", "2"]),
+         ("184", "92", ["     0.000", "    92.000", "    92.000", "     0.000", "   184.000",
+                        "2", "1"])]
+for mstar, mion, expected in cases:
+    check(f"charges: {mstar} {mion}", expected in tab_rows(run("--charges", mstar, mion)[0]), True)
+
+# CSV and JSON carry the charges as columns and members, before a loss field.
+out = run("--charges", "--losses", "--format", "csv", "101.77", "78")[0]
+records = list(csv.DictReader(io.StringIO(out)))
+check("charges csv header", out.splitlines()[0],
+      "mstar,mion,error,m1,m2,loss,mstar_pair,z1,z2,loss_hint")
+check("charges csv: 78 -> 63", {k: records[0][k] for k in ("m1", "m2", "z1", "z2", "loss_hint")},
+      {"m1": "78.000", "m2": "63.000", "z1": "2", "z2": "1", "loss_hint": "CH3"})
+doc = json.loads(subprocess.run([CALC, "--charges", "--format", "json", "--batch", "-"],
+                                input=b"101.77 78\n23 92\n", capture_output=True,
+                                env=ENV).stdout)
+check("charges json batch: both calculations", [c["mstar"] for c in doc], ["101.77", "23"])
+check("charges json: members", {k: doc[0]["rows"][0][k] for k in ("m1", "m2", "z1", "z2")},
+      {"m1": 78.0, "m2": 63.0, "z1": 2, "z2": 1})
+check("charges json: stripping in the batch",
+      any(r["z1"] == 1 and r["z2"] == 2 and r["m1"] == 92 for r in doc[1]["rows"]), True)
+
+# --- --mass-tolerance -----------------------------------------------------------------
+# hr.msp: acetophenone's ions at their exact masses, 105 measured 0.4 mDa low. The loss
+# 105.0331 - 77.0386 = 27.9945 is CO (27.994915) less 0.4 mDa; C2H4 (28.031300) is 37 mDa
+# off and N2 (28.006148) 12 mDa, both beyond 5 mDa for each peak.
+def loss_of(out, m1, m2):
+    for r in tab_rows(out):
+        if float(r[1]) == m1 and float(r[2]) == m2:
+            return r[-1]
+    return None
+
+
+out, err, status = run("--spectrum", "hr.msp", "--losses", "--mass-tolerance", "5", "56.5", "120")
+check("mass tolerance: CO, not C2H4", (loss_of(out, 105, 77), err, status),
+      ("CO (-0.4 mDa)", "", 0))
+check("mass tolerance in ppm", loss_of(run("--spectrum", "hr.msp", "--losses", "--mass-tolerance",
+                                           "10ppm", "56.5", "120")[0], 105, 77), "CO (-0.4 mDa)")
+# 0.2 mDa a peak allows 0.28 mDa for the loss: CO is 0.4 off.
+check("mass tolerance: none fits", loss_of(run("--spectrum", "hr.msp", "--losses",
+                                               "--mass-tolerance", "0.2", "56.5", "120")[0],
+                                           105, 77), "none within 0.2 mDa")
+# A row whose M2 has no peak keeps the nominal hint.
+check("mass tolerance: a missing peak falls back", loss_of(out, 68, 62), "unusual")
+# Without measured masses the formula still filters: 120 -> 90 loses 30, CH2O or NO, and
+# acetophenone (C8H8O) holds no N.
+check("molecule filter: no NO from C8H8O",
+      (loss_of(run("--spectrum", "hr.msp", "--losses", "67.5")[0], 120, 90),
+       loss_of(run("--losses", "67.5", "120")[0], 120, 90)), ("CH2O", "CH2O or NO"))
+
+# --- --candidates with the pairs and their energy release -----------------------------
+# A profile at resolving power 1000 (an ordinary peak m/1000 wide at half height) with
+# nitrobenzene's 123 -> 93 + NO: its metastable peak at m* = 93^2/123 = 70.317. For a
+# release of T = 0.2711 eV at 8000 V the peak's own full width is
+# m* sqrt(16 T m3 / (m2 V)) = 0.9300 u; the beam adds 70.317/1000 in quadrature.
+# A second broad peak at 55.8 has no pair of peaks that would put one there.
+R, V, T = 1000.0, 8000.0, 0.2711
+MSTAR = 93 * 93 / 123
+own = MSTAR * math.sqrt(16 * T * 30 / (93 * V))
+broad = [(MSTAR, math.hypot(own, MSTAR / R), 2000.0), (55.8, 0.5, 1500.0)]
+narrow = [(m, m / R, h) for m, h in
+          ((123, 60000.0), (93, 100000.0), (77, 80000.0), (65, 30000.0), (51, 40000.0))]
+FIRST, STEP, COUNT = 30.0, 0.005, 20001
+sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
+ys = []
+for i in range(COUNT):
+    x = FIRST + i * STEP
+    ys.append(round(sum(h * math.exp(-0.5 * ((x - c) / (w * sigma)) ** 2)
+                        for c, w, h in narrow + broad)))
+with tempfile.TemporaryDirectory() as tmp:
+    profile = os.path.join(tmp, "profile.jdx")
+    with open(profile, "w") as f:
+        f.write("##TITLE= nitrobenzene-like profile, made for testing\n##JCAMP-DX= 4.24\n"
+                "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##MOLFORM= C6 H5 N O2\n"
+                "##XUNITS= M/Z\n##YUNITS= COUNTS\n##XYPOINTS= (XY..XY)\n")
+        for i, y in enumerate(ys):
+            f.write(f"{FIRST + i * STEP:.3f}, {y}\n")
+        f.write("##END=\n")
+    out, err, status = run("--candidates", profile, "--voltage", "8000", "--format", "csv")
+    found = list(csv.DictReader(io.StringIO(out)))
+    check("candidates: header", out.splitlines()[0] if out else "",
+          "apex,width,height,m1,m2,mstar,m1_intensity,m2_intensity,release_mev")
+    check("candidates: status", (err, status), ("", 0))
+    explained = [r for r in found if r["m1"]]
+    check("candidates: 123 -> 93 explains the peak at 70.32",
+          [(r["m1"], r["m2"], r["mstar"], r["m1_intensity"], r["m2_intensity"])
+           for r in explained], [("123.000", "93.000", "70.317", "60.0", "100.0")])
+    release = float(explained[0]["release_mev"]) if explained else 0
+    check(f"candidates: T0.5 of 271.1 meV given back ({release})", abs(release - 271.1) < 1.5, True)
+    check("candidates: the unexplained peak keeps its line, pair fields empty",
+          [(abs(float(r["apex"]) - 55.8) < 0.02, r["m1"], r["release_mev"]) for r in found
+           if not r["m1"]], [(True, "", "")])
+    # Without a voltage no energy is written; with --charges z1 and z2 come in, and the
+    # peak at 55.8 finds a charge separation: 2 * 51^2 / 93 = 55.935.
+    out = run("--candidates", profile, "--charges")[0]
+    check("candidates tab without voltage, with charges",
+          [r[3:] for r in tab_rows(out) if r[3].strip()],
+          [["    93.000", "    51.000", "2", "1", "    55.935", "100.0", "40.0"],
+           ["   123.000", "    93.000", "1", "1", "    70.317", "60.0", "100.0"]])
+    doc = json.loads(run("--candidates", profile, "--voltage", "8000", "--format", "json")[0])
+    check("candidates json: null pair fields", [r["m1"] for r in doc if r["m2"] is None], [None])
+
+# --- usage errors of the new options: status 2 ------------------------------------------
+for args in (["--candidates", "x.jdx", "--voltage", "0"],
+             ["--candidates", "x.jdx", "--voltage", "-8000"],
+             ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "-1", "56.5"],
+             ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "5mDa", "56.5"],
+             ["--spectrum", "hr.msp", "--mass-tolerance", "5", "56.5"],
+             ["--mass-tolerance", "5", "--losses", "56.5", "120"],
+             ["--voltage", "8000", "56.5", "120"],
+             ["--peaks", "hr.msp", "--charges"]):
+    out, err, status = run(*args)
+    check(f"usage: {' '.join(args)}", (out, status, err.endswith("(see quorvel-calc --help)\n")),
+          ("", 2, True))
+
+if failures:
+    print("\n".join("FAIL " + f for f in failures))
+    sys.exit(1)
+print("all transition checks passed")
