@@ -77,6 +77,12 @@ check("charges json: members", {k: doc[0]["rows"][0][k] for k in ("m1", "m2", "z
 check("charges json: stripping in the batch",
       any(r["z1"] == 1 and r["z2"] == 2 and r["m1"] == 92 for r in doc[1]["rows"]), True)
 
+# With a spectrum the intensities come after the charges, the loss field last.
+row = tab_rows(run("--spectrum", "hr.msp", "--charges", "--losses", "56.5")[0])
+check("charges with a spectrum: field order",
+      [r[5:] for r in row if r[1] == "   105.000" and r[2] == "    77.000"],
+      [["1", "1", "100.0", "80.1", "C2H4 or CO"]])
+
 # --- --mass-tolerance -----------------------------------------------------------------
 # hr.msp: acetophenone's ions at their exact masses, 105 measured 0.4 mDa low. The loss
 # 105.0331 - 77.0386 = 27.9945 is CO (27.994915) less 0.4 mDa; C2H4 (28.031300) is 37 mDa

@@ -5,6 +5,7 @@
 
 #include "CandidateTable.h"
 #include "ChargeRows.h"
+#include "FixedFormat.h"
 #include "RowMaker.h"
 
 // The merged list of every charge case's rows: the singly charged table's rows untouched
@@ -78,6 +79,35 @@ TEST(ChargeRows, RowTextsGiveTheCasesApparentMass) {
   for (const Case& c : cases) {
     EXPECT_EQ(RowText(c.row, c.shape), c.text);
   }
+}
+
+// Every field made the quick way (integer thousandths) is the text the library's
+// 18-digit form gives, at the widest tolerance, where errors and apparent masses take
+// every value; masses up to a hundred thousand.
+TEST(ChargeRows, QuickFieldsMatchTheLibrarysDigits) {
+  const auto field = [](long double value) {
+    char text[kFixed3Capacity];
+    std::string digits(text, FormatFixed3FromDigits(value, '.', text));
+    return std::string(digits.size() < 10 ? 10 - digits.size() : 0, ' ') + digits;
+  };
+  std::size_t rows = 0;
+  for (const double mstar : {356.58, 0.73, 4999.9}) {
+    ListChargeCandidates(
+        mstar, 100000,
+        [&](const ChargeCandidate& row) {
+          const long double z1 = row.kind.charges.z1;
+          const long double z2 = row.kind.charges.z2;
+          const long double m1 = row.m1;
+          const long double m2 = row.m2;
+          const std::string expected = field(row.error) + "\t" + field(m1) + "\t" + field(m2) +
+                                       "\t" + field(m1 - m2) + "\t" +
+                                       field(m2 * m2 * z1 / (m1 * z2 * z2));
+          ASSERT_EQ(RowText(row, RowShape()), expected) << mstar;
+          ++rows;
+        },
+        kMaxTolerance);
+  }
+  EXPECT_GT(rows, 100000U);
 }
 
 }  // namespace
