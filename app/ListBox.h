@@ -27,8 +27,9 @@ class TListBox : public QListView {
   bool Sorted() const { return model_->Sorted(); }
   void AddLine(std::string line) { model_->AddLine(std::move(line)); }
   void SetRows(CandidateTable rows) { model_->SetRows(std::move(rows)); }
-  void SetSpectrum(std::optional<spectrum::WholeMasses> masses) {
-    model_->SetSpectrum(std::move(masses));
+  void SetSpectrum(std::optional<spectrum::WholeMasses> masses,
+                   std::optional<spectrum::Composition> molecule = std::nullopt) {
+    model_->SetSpectrum(std::move(masses), molecule);
   }
   std::size_t Count() const { return model_->Count(); }
   std::string Line(std::size_t index) const { return model_->Line(index); }

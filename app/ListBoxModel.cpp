@@ -1,8 +1,10 @@
 #include "ListBoxModel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
+#include "LossFormulas.h"
 #include "NeutralLosses.h"
 #include "TabStopDelegate.h"
 
@@ -97,6 +99,16 @@ QString TListBoxModel::RowHint(std::size_t index) const {
     hint += (hint.isEmpty() ? QStringLiteral("%1 → %2: in the spectrum ").arg(m1).arg(m2)
                             : QStringLiteral("; in the spectrum ")) +
             strength(m1) + QStringLiteral(", ") + strength(m2);
+    const auto mz1 = masses_->MeasuredMz(m1);
+    const auto mz2 = masses_->MeasuredMz(m2);
+    const auto measured = [](std::optional<double> mz) { return mz && *mz != std::nearbyint(*mz); };
+    if (measured(mz1) && measured(mz2)) {
+      const spectrum::MassTolerance tolerance{5, false};
+      hint += QStringLiteral("; from the exact masses ") +
+              QString::fromStdString(spectrum::LossFormulaField(
+                  spectrum::LossFormulas(*mz1, *mz2, tolerance, molecule_ ? &*molecule_ : nullptr),
+                  tolerance));
+    }
   }
   return hint;
 }
@@ -121,8 +133,10 @@ QString TListBoxModel::AccessibleText(std::size_t index) const {
   return read.join(QStringLiteral(", "));
 }
 
-void TListBoxModel::SetSpectrum(std::optional<spectrum::WholeMasses> masses) {
+void TListBoxModel::SetSpectrum(std::optional<spectrum::WholeMasses> masses,
+                                std::optional<spectrum::Composition> molecule) {
   masses_ = std::move(masses);
+  molecule_ = molecule;
   if (Count() != 0) {
     Q_EMIT dataChanged(index(0), index(static_cast<int>(Count()) - 1));
   }

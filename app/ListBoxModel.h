@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CandidateTable.h"
+#include "Formula.h"
 #include "Peaks.h"
 #include "RecordWriter.h"
 
@@ -44,7 +45,10 @@ class TListBoxModel : public QAbstractListModel {
 
   // The whole-mass intensities of the open spectrum, or nothing: rows whose M1 and M2
   // both have a peak there are marked (SupportedRole), without a change to their text.
-  void SetSpectrum(std::optional<spectrum::WholeMasses> masses);
+  // Where both peaks carry a measured m/z, the row's hint adds the formulas of the loss
+  // that fit it within 5 mDa a peak (of those `molecule` holds, where it is known).
+  void SetSpectrum(std::optional<spectrum::WholeMasses> masses,
+                   std::optional<spectrum::Composition> molecule = std::nullopt);
   static constexpr int SupportedRole = Qt::UserRole + 1;
   // M1 and M2 of result row `index`, or nothing for a help line.
   std::optional<std::pair<double, double>> RowMasses(std::size_t index) const;
@@ -61,6 +65,7 @@ class TListBoxModel : public QAbstractListModel {
   void MakeRowsLines();
 
   std::optional<spectrum::WholeMasses> masses_;
+  std::optional<spectrum::Composition> molecule_;
   bool sorted_ = true;
   std::vector<std::string> lines_;
   CandidateTable rows_;

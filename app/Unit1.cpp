@@ -338,17 +338,9 @@ void TForm1::OpenSpectrum(const QString& path) {
   });
   window->setAttribute(Qt::WA_DeleteOnClose);
   ListBox->setMouseTracking(true);  // for the row under the pointer, while it is open
-  // Beside the calculator, as far as the screen has room; else over it, on screen.
+  // Beside the calculator, never over its controls where the screen has room.
   window->show();
-  if (const QScreen* screen = this->screen()) {
-    const QRect room = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const int left = std::clamp(frameGeometry().right() + 8, room.left(),
-                                std::max(room.left(), room.right() - frame.width()));
-    const int top = std::clamp(frameGeometry().top(), room.top(),
-                               std::max(room.top(), room.bottom() - frame.height()));
-    window->move(left, top);
-  }
+  window->PlaceBeside(frameGeometry());
 }
 
 void TForm1::OpenSpectrumDialog() {
@@ -364,7 +356,8 @@ void TForm1::OpenSpectrumDialog() {
 
 void TForm1::SpectrumShown() {
   const spectrum::WholeMasses* masses = PlotWindow != nullptr ? PlotWindow->Masses() : nullptr;
-  ListBox->SetSpectrum(masses != nullptr ? std::optional(*masses) : std::nullopt);
+  ListBox->SetSpectrum(masses != nullptr ? std::optional(*masses) : std::nullopt,
+                       PlotWindow != nullptr ? PlotWindow->Molecule() : std::nullopt);
   ShowMarker();
 }
 
@@ -398,7 +391,7 @@ void TForm1::ShowMarker() {
     mstar = FloatFromFieldText(MSEdit->text().toStdString(), CurrentSeparators());
   } catch (const Error&) {
   }
-  PlotWindow->Plot->SetMarker(mstar);
+  PlotWindow->SetMstar(mstar);
 }
 
 void TForm1::HighlightRow(const QModelIndex& index) {

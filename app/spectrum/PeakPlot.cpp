@@ -9,28 +9,65 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ErrorDisplay.h"
+#include "NeutralLosses.h"
 #include "Peaks.h"
+#include "Transition.h"
 
 namespace quorvel {
 namespace {
 
-constexpr int kLeftMargin = 44;
-constexpr int kBottomMargin = 28;
-constexpr int kTopMargin = 18;
-constexpr int kRightMargin = 12;
-constexpr int kLabelledPeaks = 8;
+constexpr int kLeftMargin = 48;
+constexpr int kBottomMargin = 30;
+constexpr int kTopMargin = 22;
+constexpr int kRightMargin = 14;
 constexpr double kNarrowestRange = 0.05;  // m/z units across the plot at most zoom
+constexpr double kLabelReach = 28;        // pixels each side a labelled peak stands out in
+constexpr double kLabelGap = 2;           // pixels kept free around a label
+constexpr std::size_t kHistory = 100;     // ranges ZoomBack can go back through
 
 const QColor kTraceColour(0, 0, 128);
 const QColor kHighlightColour(200, 0, 0);
 const QColor kMarkerColour(0, 128, 0);
 const QColor kCandidateColour(255, 200, 0, 90);
+const QColor kRulerColour(128, 0, 128);
+const QColor kMagnifierColour(0, 128, 255, 28);
+
+// `text` with its baseline at `at`, on a box of the plot's background so that the sticks
+// behind it do not hide it.
+void DrawOnBackground(QPainter& painter, QPointF at, const QString& text,
+                      const QColor& background) {
+  const QFontMetricsF metrics(painter.font());
+  const QRectF box(at.x() - 1, at.y() - metrics.ascent(), metrics.horizontalAdvance(text) + 2,
+                   metrics.height());
+  QColor fill = background;
+  fill.setAlpha(220);
+  painter.fillRect(box, fill);
+  painter.drawText(at, text);
+}
 
 QString MzText(double mz) {
   return std::fabs(mz - std::round(mz)) < 1e-9 ? QString::number(std::llround(mz))
                                                : QString::number(mz, 'f', 2);
+}
+
+// A round step for about `count` ticks over `span`.
+double TickStep(double span, double count) {
+  const double raw = span / count;
+  const double magnitude = std::pow(10, std::floor(std::log10(raw)));
+  for (const double factor : {1.0, 2.0, 5.0}) {
+    if (magnitude * factor >= raw) {
+      return magnitude * factor;
+    }
+  }
+  return magnitude * 10;
+}
+
+// The decimals a tick of `step` needs.
+int TickDecimals(double step) {
+  return step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
 }  // namespace
@@ -47,21 +84,33 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   spectrum_ = spectrum;
   marks_.clear();
   candidates_.clear();
+  history_.clear();
+  magnified_.reset();
   current_ = -1;
+  anchor_ = -1;
   base_ = 1;
+  wholeLow_ = 0;
+  wholeHigh_ = 100;
   if (spectrum_ != nullptr) {
     base_ = std::max(base_, spectrum::BasePeak(spectrum_->points));
     if (spectrum_->continuous) {
       for (const auto& peak : spectrum_->peaks) {
-        marks_.push_back({peak.apex, 100 * (peak.height / base_)});
+        marks_.push_back({peak.apex, 100 * (peak.height / base_), peak.height});
       }
       candidates_ = spectrum::MetastableCandidates(*spectrum_);
     } else {
       for (const auto& point : spectrum_->points) {
         if (point.intensity > 0) {
-          marks_.push_back({point.mz, 100 * (point.intensity / base_)});
+          marks_.push_back({point.mz, 100 * (point.intensity / base_), point.intensity});
         }
       }
+    }
+    if (!spectrum_->points.empty()) {
+      const double first = spectrum_->points.front().mz;
+      const double last = spectrum_->points.back().mz;
+      const double pad = std::max(1.0, (last - first) * 0.03);
+      wholeLow_ = std::max(0.0, first - pad);
+      wholeHigh_ = last + pad;
     }
   }
   ShowWholeRange();
@@ -78,25 +127,43 @@ void TPeakPlot::SetHighlight(std::optional<std::pair<double, double>> masses) {
 }
 
 void TPeakPlot::SetRange(double low, double high) {
-  if (!(high - low >= kNarrowestRange)) {
-    const double middle = (low + high) / 2;
-    low = middle - kNarrowestRange / 2;
-    high = middle + kNarrowestRange / 2;
+  // Never wider than the whole range nor narrower than the narrowest, and inside it.
+  const double whole = wholeHigh_ - wholeLow_;
+  double width = std::isfinite(high - low) ? high - low : whole;
+  width = std::clamp(width, std::min(kNarrowestRange, whole), whole);
+  double middle = std::isfinite(low + high) ? (low + high) / 2 : (wholeLow_ + wholeHigh_) / 2;
+  middle = std::clamp(middle, wholeLow_ + width / 2, wholeHigh_ - width / 2);
+  low_ = middle - width / 2;
+  high_ = middle + width / 2;
+  if (width == whole) {
+    low_ = wholeLow_;
+    high_ = wholeHigh_;
   }
-  low_ = low;
-  high_ = high;
   update();
 }
 
-void TPeakPlot::ShowWholeRange() {
-  if (spectrum_ == nullptr || spectrum_->points.empty()) {
-    SetRange(0, 100);
-    return;
+void TPeakPlot::ZoomTo(double low, double high) {
+  if (history_.empty() || history_.back() != std::make_pair(low_, high_)) {
+    history_.emplace_back(low_, high_);
+    if (history_.size() > kHistory) {
+      history_.erase(history_.begin());
+    }
   }
-  const double first = spectrum_->points.front().mz;
-  const double last = spectrum_->points.back().mz;
-  const double pad = std::max(1.0, (last - first) * 0.03);
-  SetRange(std::max(0.0, first - pad), last + pad);
+  SetRange(low, high);
+}
+
+bool TPeakPlot::ZoomBack() {
+  if (history_.empty()) {
+    return false;
+  }
+  const auto [low, high] = history_.back();
+  history_.pop_back();
+  SetRange(low, high);
+  return true;
+}
+
+void TPeakPlot::ShowWholeRange() {
+  SetRange(wholeLow_, wholeHigh_);
 }
 
 std::optional<double> TPeakPlot::CurrentPeak() const {
@@ -104,6 +171,16 @@ std::optional<double> TPeakPlot::CurrentPeak() const {
     return std::nullopt;
   }
   return marks_[static_cast<std::size_t>(current_)].mz;
+}
+
+void TPeakPlot::SetMagnifier(std::optional<std::pair<double, double>> range) {
+  magnified_ = range;
+  update();
+}
+
+void TPeakPlot::SetMagnification(int factor) {
+  factor_ = std::max(1, factor);
+  update();
 }
 
 QRectF TPeakPlot::PlotArea(QSize size) const {
@@ -119,6 +196,200 @@ double TPeakPlot::MzOf(double x, const QRectF& area) const {
   return low_ + (x - area.left()) / area.width() * (high_ - low_);
 }
 
+double TPeakPlot::TopPercent() const {
+  double top = 0;
+  if (spectrum_ != nullptr && spectrum_->continuous) {
+    const auto& points = spectrum_->points;
+    auto p = std::lower_bound(points.begin(), points.end(), low_,
+                              [](const auto& point, double mz) { return point.mz < mz; });
+    for (; p != points.end() && p->mz <= high_; ++p) {
+      top = std::max(top, 100 * (p->intensity / base_));
+    }
+  }
+  for (const Mark& mark : marks_) {
+    if (mark.mz >= low_ && mark.mz <= high_) {
+      top = std::max(top, mark.percent);
+    }
+  }
+  // Nothing in view, or only zeros: the base peak's scale.
+  return top > 0 ? top : 100;
+}
+
+double TPeakPlot::Shown(double mz, double percent) const {
+  return magnified_ && mz >= magnified_->first && mz <= magnified_->second ? percent * factor_
+                                                                           : percent;
+}
+
+double TPeakPlot::YOf(double mz, double percent, const QRectF& area) const {
+  const double top = TopPercent();
+  const double shown = std::min(Shown(mz, percent), top);
+  return area.bottom() - area.height() * shown / top;
+}
+
+int TPeakPlot::NearestMark(double mz) const {
+  int best = -1;
+  double bestDistance = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    const double distance = std::fabs(marks_[i].mz - mz);
+    if (distance < bestDistance) {
+      best = static_cast<int>(i);
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
+  const int count = static_cast<int>(marks_.size());
+  if (anchor_ < 0 || current_ < 0 || anchor_ >= count || current_ >= count || anchor_ == current_) {
+    return std::nullopt;
+  }
+  RulerSpan span;
+  const double a = marks_[static_cast<std::size_t>(anchor_)].mz;
+  const double b = marks_[static_cast<std::size_t>(current_)].mz;
+  span.heavier = std::max(a, b);
+  span.lighter = std::min(a, b);
+  span.mstar = ApparentMass(span.heavier, span.lighter, {1, 1});
+  const double separation = ApparentMass(span.heavier, span.lighter, {2, 1});
+  if (separation >= wholeLow_ && separation <= wholeHigh_) {
+    span.chargeSeparation = separation;
+  }
+  const double delta = span.heavier - span.lighter;
+  const auto loss = std::llround(delta);
+  const std::string_view hint = LossField(loss);
+  span.text = QStringLiteral("%1 \u2192 %2: \u0394m/z %3, loss %4")
+                  .arg(MzText(span.heavier), MzText(span.lighter))
+                  .arg(delta, 0, 'f', 3)
+                  .arg(loss);
+  if (!hint.empty()) {
+    span.text += QStringLiteral(" (%1)").arg(
+        QString::fromLatin1(hint.data(), static_cast<int>(hint.size())));
+  }
+  span.text += QStringLiteral(", m* %1").arg(span.mstar, 0, 'f', 3);
+  if (span.chargeSeparation) {
+    span.text += QStringLiteral(", 2+ \u2192 1+ %1").arg(*span.chargeSeparation, 0, 'f', 3);
+  }
+  return span;
+}
+
+void TPeakPlot::SetRuler(double from, double to) {
+  anchor_ = NearestMark(from);
+  Choose(NearestMark(to));
+}
+
+std::vector<TPeakPlot::Label> TPeakPlot::Labels() const {
+  return LayOutLabels(PlotArea(size()), QFontMetrics(font()));
+}
+
+std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
+                                                      const QFontMetrics& metrics) const {
+  std::vector<Label> labels;
+  if (spectrum_ == nullptr) {
+    return labels;
+  }
+  // The marks in view with where their sticks stand and how high they reach.
+  struct Stick {
+    std::size_t mark;
+    double x;
+    double top;
+  };
+  std::vector<Stick> sticks;
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    const Mark& mark = marks_[i];
+    if (mark.mz >= low_ && mark.mz <= high_) {
+      sticks.push_back({i, XOf(mark.mz, area), YOf(mark.mz, mark.percent, area)});
+    }
+  }
+  // Labelled are the peaks that are the highest within kLabelReach pixels of them, the
+  // M+ and the broad peaks first, then by the height drawn.
+  const auto broadAt = [&](double mz) {
+    return std::any_of(candidates_.begin(), candidates_.end(),
+                       [&](const spectrum::Peak& peak) { return peak.apex == mz; });
+  };
+  const std::optional<double> mion =
+      spectrum_->mion ? std::optional(static_cast<double>(*spectrum_->mion)) : std::nullopt;
+  std::optional<std::size_t> mionStick;
+  if (mion) {
+    for (std::size_t s = 0; s < sticks.size(); ++s) {
+      const double mz = marks_[sticks[s].mark].mz;
+      if (std::fabs(mz - *mion) <= spectrum::kWholeMassReach &&
+          (!mionStick || sticks[s].top < sticks[*mionStick].top)) {
+        mionStick = s;
+      }
+    }
+  }
+  std::vector<std::size_t> order;
+  for (std::size_t s = 0; s < sticks.size(); ++s) {
+    const bool standsOut = std::none_of(sticks.begin(), sticks.end(), [&](const Stick& other) {
+      return std::fabs(other.x - sticks[s].x) <= kLabelReach && other.top < sticks[s].top;
+    });
+    if (standsOut || s == mionStick || broadAt(marks_[sticks[s].mark].mz)) {
+      order.push_back(s);
+    }
+  }
+  const auto rank = [&](std::size_t s) {
+    return s == mionStick ? 0 : broadAt(marks_[sticks[s].mark].mz) ? 1 : 2;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return rank(a) != rank(b) ? rank(a) < rank(b) : sticks[a].top < sticks[b].top;
+  });
+  const double highest = 2;  // a label's top stays on the widget
+  for (const std::size_t s : order) {
+    const Stick& stick = sticks[s];
+    const double mz = marks_[stick.mark].mz;
+    const bool broad = broadAt(mz);
+    const QString text = broad ? QString::number(mz, 'f', 1) : MzText(mz);
+    QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
+    box.moveCenter(QPointF(stick.x, stick.top - kLabelGap - box.height() / 2));
+    // A stick of another peak that runs up through the box: the box goes above it for
+    // the M+, and the label is left out for the others.
+    const auto crossing = [&](const QRectF& at) {
+      double top = std::numeric_limits<double>::infinity();
+      for (const Stick& other : sticks) {
+        if (other.mark != stick.mark && other.x >= at.left() - kLabelGap &&
+            other.x <= at.right() + kLabelGap && other.top < at.bottom() + kLabelGap) {
+          top = std::min(top, other.top);
+        }
+      }
+      return top;
+    };
+    const double over = crossing(box);
+    if (std::isfinite(over)) {
+      if (s != mionStick) {
+        continue;
+      }
+      box.moveBottom(over - kLabelGap);
+    }
+    // A label stays whole on the plot; the M+'s is moved in where it would not be.
+    if (box.top() < highest || box.left() < area.left() || box.right() > area.right() + 1) {
+      if (s != mionStick) {
+        continue;
+      }
+      box.moveTop(std::max(box.top(), highest));
+      box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
+    }
+    const QRectF kept = box.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+    if (std::any_of(labels.begin(), labels.end(),
+                    [&](const Label& other) { return other.box.intersects(kept); })) {
+      continue;
+    }
+    labels.push_back({box, text, broad});
+  }
+  return labels;
+}
+
+QString TPeakPlot::VisiblePeaksText() const {
+  QString text;
+  for (const Mark& mark : marks_) {
+    if (mark.mz >= low_ && mark.mz <= high_) {
+      text += QStringLiteral("%1\t%2\t%3\n")
+                  .arg(QString::number(mark.mz, 'g', 15), QString::number(mark.intensity, 'g', 15))
+                  .arg(mark.percent, 0, 'f', 2);
+    }
+  }
+  return text;
+}
+
 void TPeakPlot::Render(QPainter& painter, QSize size) const {
   const QRectF area = PlotArea(size);
   painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Base));
@@ -128,53 +399,63 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
   painter.drawLine(area.bottomLeft(), area.bottomRight());
   painter.drawLine(area.bottomLeft(), area.topLeft());
   const QFontMetrics metrics(painter.font());
-  // Relative intensity: 0, 50 and 100 per cent.
-  for (const int percent : {0, 50, 100}) {
-    const double y = area.bottom() - area.height() * percent / 100.0;
+  // Relative intensity, at round steps up to the top of the view.
+  const double top = TopPercent();
+  const double yStep = TickStep(top, 4);
+  const int yDecimals = TickDecimals(yStep);
+  for (int n = 0; n * yStep <= top * (1 + 1e-9) && n <= 10; ++n) {
+    const double percent = n * yStep;
+    const double y = area.bottom() - area.height() * percent / top;
     painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
-    const QString text = QString::number(percent);
+    const QString text = QString::number(percent, 'f', yDecimals);
     painter.drawText(
         QPointF(area.left() - 6 - metrics.horizontalAdvance(text), y + metrics.ascent() / 2.0),
         text);
   }
-  // m/z ticks at a round step giving about eight of them.
-  const double span = high_ - low_;
-  const double raw = span / 8;
-  const double magnitude = std::pow(10, std::floor(std::log10(raw)));
-  double step = magnitude;
-  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
-    if (magnitude * factor >= raw) {
-      step = magnitude * factor;
-      break;
-    }
-  }
-  const auto firstTick = static_cast<long long>(std::ceil(low_ / step));
-  const auto lastTick = static_cast<long long>(std::floor(high_ / step));
-  for (long long n = firstTick; n <= lastTick && n - firstTick < 64; ++n) {
-    const double tick = static_cast<double>(n) * step;
+  // The axis title at the right end, and m/z ticks at a round step giving about eight of
+  // them, each label where it neither meets the one before nor the title.
+  const QString title = QStringLiteral("m/z");
+  const QRectF titleBox(area.right() - metrics.horizontalAdvance(title),
+                        size.height() - 2.0 - metrics.ascent(), metrics.horizontalAdvance(title),
+                        metrics.height());
+  painter.drawText(QPointF(titleBox.left(), size.height() - 2.0), title);
+  const double step = TickStep(high_ - low_, 8);
+  const int decimals = TickDecimals(step);
+  double lastRight = -std::numeric_limits<double>::infinity();
+  for (double n = std::ceil(low_ / step); n * step <= high_ && n - std::ceil(low_ / step) < 64;
+       ++n) {
+    const double tick = n * step;
     const double x = XOf(tick, area);
     painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
-    const QString text = step >= 1 ? QString::number(std::llround(tick))
-                                   : QString::number(tick, 'f', step >= 0.1 ? 1 : 2);
-    painter.drawText(
-        QPointF(x - metrics.horizontalAdvance(text) / 2.0, area.bottom() + 6 + metrics.ascent()),
-        text);
+    const QString text = QString::number(tick, 'f', decimals);
+    const double width = metrics.horizontalAdvance(text);
+    const QRectF box(x - width / 2, area.bottom() + 6, width, metrics.height());
+    if (box.left() < lastRight + 4 || box.intersects(titleBox.adjusted(-4, 0, 0, 0))) {
+      continue;
+    }
+    lastRight = box.right();
+    painter.drawText(QPointF(box.left(), area.bottom() + 6 + metrics.ascent()), text);
   }
-  painter.drawText(
-      QPointF(area.right() - metrics.horizontalAdvance(QStringLiteral("m/z")), size.height() - 2.0),
-      QStringLiteral("m/z"));
   if (spectrum_ == nullptr) {
     return;
   }
   painter.save();
   painter.setClipRect(area.adjusted(0, -kTopMargin, 1, 1));
-  const auto yOf = [&](double percent) { return area.bottom() - area.height() * percent / 100; };
   // The broad peaks that may be metastable, shaded over their width.
   for (const auto& peak : candidates_) {
     const double left = XOf(peak.apex - peak.width / 2, area);
     const double right = XOf(peak.apex + peak.width / 2, area);
     painter.fillRect(QRectF(left, area.top(), std::max(2.0, right - left), area.height()),
                      kCandidateColour);
+  }
+  // The magnified range, with its factor.
+  if (magnified_ && magnified_->second >= low_ && magnified_->first <= high_) {
+    const double left = std::max(area.left(), XOf(magnified_->first, area));
+    const double right = std::min(area.right(), XOf(magnified_->second, area));
+    painter.fillRect(QRectF(left, area.top(), right - left, area.height()), kMagnifierColour);
+    painter.setPen(axisPen);
+    DrawOnBackground(painter, QPointF(left + 3, area.bottom() - metrics.descent() - 3),
+                     QStringLiteral("\u00d7%1").arg(factor_), palette().color(QPalette::Base));
   }
   painter.setPen(QPen(kTraceColour, 1));
   const auto& points = spectrum_->points;
@@ -199,7 +480,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     };
     for (auto p = begin; p != end; ++p) {
       const auto x = static_cast<int>(std::floor(XOf(p->mz, area)));
-      const double y = yOf(100 * (p->intensity / base_));
+      const double y = YOf(p->mz, 100 * (p->intensity / base_), area);
       if (x != column) {
         flush();
         column = x;
@@ -217,7 +498,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
         continue;
       }
       const double x = XOf(mark.mz, area);
-      painter.drawLine(QPointF(x, area.bottom()), QPointF(x, yOf(mark.percent)));
+      painter.drawLine(QPointF(x, area.bottom()), QPointF(x, YOf(mark.mz, mark.percent, area)));
     }
   }
   // The row's M1 and M2.
@@ -227,43 +508,45 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
       for (const auto& mark : marks_) {
         if (std::fabs(mark.mz - mass) <= spectrum::kWholeMassReach) {
           const double x = XOf(mark.mz, area);
-          painter.drawLine(QPointF(x, area.bottom()), QPointF(x, yOf(mark.percent)));
+          painter.drawLine(QPointF(x, area.bottom()), QPointF(x, YOf(mark.mz, mark.percent, area)));
         }
       }
     }
   }
-  // The largest peaks in view, labelled with their m/z where there is room.
-  std::vector<const Mark*> inView;
-  for (const auto& mark : marks_) {
-    if (mark.mz >= low_ && mark.mz <= high_) {
-      inView.push_back(&mark);
-    }
-  }
-  std::sort(inView.begin(), inView.end(),
-            [](const Mark* a, const Mark* b) { return a->percent > b->percent; });
-  painter.setPen(axisPen);
-  std::vector<QRectF> labels;
-  for (const Mark* mark : inView) {
-    if (static_cast<int>(labels.size()) == kLabelledPeaks) {
-      break;
-    }
-    const QString text = MzText(mark->mz);
-    QRectF box(0, 0, metrics.horizontalAdvance(text), metrics.height());
-    box.moveCenter(QPointF(XOf(mark->mz, area), yOf(mark->percent) - metrics.height() / 2.0 - 1));
-    if (std::any_of(labels.begin(), labels.end(),
-                    [&](const QRectF& other) { return other.intersects(box); })) {
-      continue;
-    }
-    labels.push_back(box);
-    painter.drawText(box, Qt::AlignCenter, text);
+  // The labels.
+  for (const Label& label : LayOutLabels(area, metrics)) {
+    painter.setPen(label.broad ? QPen(kMarkerColour) : axisPen);
+    painter.drawText(label.box, Qt::AlignCenter, label.text);
   }
   // The current peak of the keyboard.
   if (const auto peak = CurrentPeak(); peak && *peak >= low_ && *peak <= high_) {
     const Mark& mark = marks_[static_cast<std::size_t>(current_)];
     const double x = XOf(mark.mz, area);
+    const double y = YOf(mark.mz, mark.percent, area);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.drawRect(
-        QRectF(x - 4, yOf(mark.percent) - 4, 8, area.bottom() - yOf(mark.percent) + 4));
+    painter.drawRect(QRectF(x - 4, y - 4, 8, area.bottom() - y + 4));
+  }
+  // The ruler: the span between its peaks, its numbers, and where the pair's m* falls.
+  if (const auto ruler = Ruler()) {
+    painter.setPen(QPen(kRulerColour, 1));
+    const double y = area.top() + metrics.height() + 4;
+    const double left = XOf(ruler->lighter, area);
+    const double right = XOf(ruler->heavier, area);
+    painter.drawLine(QPointF(left, y), QPointF(right, y));
+    painter.drawLine(QPointF(left, y - 4), QPointF(left, area.bottom()));
+    painter.drawLine(QPointF(right, y - 4), QPointF(right, area.bottom()));
+    const double width = metrics.horizontalAdvance(ruler->text);
+    const double textLeft = std::clamp((left + right - width) / 2, area.left() + 2,
+                                       std::max(area.left() + 2, area.right() - width - 2));
+    DrawOnBackground(painter, QPointF(textLeft, y - 6), ruler->text,
+                     palette().color(QPalette::Base));
+    painter.setPen(QPen(kRulerColour, 1, Qt::DotLine));
+    for (const std::optional<double> at : {std::optional(ruler->mstar), ruler->chargeSeparation}) {
+      if (at && *at >= low_ && *at <= high_) {
+        const double x = XOf(*at, area);
+        painter.drawLine(QPointF(x, y + 4), QPointF(x, area.bottom()));
+      }
+    }
   }
   // The m* of the Metastable field.
   if (marker_ && *marker_ >= low_ && *marker_ <= high_) {
@@ -274,13 +557,14 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     const double width = metrics.horizontalAdvance(text);
     // Right of the line, or left of it where the plot ends first.
     const double left = x + 3 + width <= area.right() ? x + 3 : x - 3 - width;
-    painter.drawText(QPointF(left, area.top() + metrics.ascent()), text);
+    DrawOnBackground(painter, QPointF(left, area.bottom() - metrics.descent() - 3), text,
+                     palette().color(QPalette::Base));
   }
-  // A drag shows the range it will zoom into.
+  // A drag shows the range it will zoom into, or magnify.
   if (dragFrom_) {
     painter.fillRect(QRectF(QPointF(std::min(*dragFrom_, dragTo_), area.top()),
                             QPointF(std::max(*dragFrom_, dragTo_), area.bottom())),
-                     QColor(0, 0, 128, 40));
+                     dragMagnifies_ ? kMagnifierColour : QColor(0, 0, 128, 40));
   }
   painter.restore();
 }
@@ -298,7 +582,7 @@ void TPeakPlot::paintEvent(QPaintEvent* /*event*/) {
 void TPeakPlot::Zoom(double factor, double about) {
   const double low = about - (about - low_) * factor;
   const double high = about + (high_ - about) * factor;
-  SetRange(low, high);
+  ZoomTo(low, high);
 }
 
 int TPeakPlot::MarkAt(QPointF point) const {
@@ -324,6 +608,15 @@ const spectrum::Peak* TPeakPlot::CandidateAt(double mz) const {
   return nullptr;
 }
 
+void TPeakPlot::Choose(int mark) {
+  current_ = mark;
+  if (const auto ruler = Ruler()) {
+    setAccessibleDescription(ruler->text);
+  }
+  update();
+  RunHandler([&] { Q_EMIT CurrentChanged(); });
+}
+
 void TPeakPlot::wheelEvent(QWheelEvent* event) {
   const QRectF area = PlotArea(size());
   const double steps = event->angleDelta().y() / 120.0;
@@ -335,6 +628,7 @@ void TPeakPlot::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     dragFrom_ = event->position().x();
     dragTo_ = *dragFrom_;
+    dragMagnifies_ = (event->modifiers() & Qt::ShiftModifier) != 0;
   }
   QWidget::mousePressEvent(event);
 }
@@ -353,11 +647,26 @@ void TPeakPlot::mouseReleaseEvent(QMouseEvent* event) {
     const double from = *dragFrom_;
     const double to = event->position().x();
     dragFrom_.reset();
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
     if (std::fabs(to - from) >= 5) {
-      SetRange(MzOf(std::min(from, to), area), MzOf(std::max(from, to), area));
-    } else if (const spectrum::Peak* peak = CandidateAt(MzOf(to, area))) {
-      const double apex = peak->apex;
-      RunHandler([&] { Q_EMIT CandidateChosen(apex); });
+      const double low = MzOf(std::min(from, to), area);
+      const double high = MzOf(std::max(from, to), area);
+      if (dragMagnifies_) {
+        SetMagnifier(std::make_pair(low, high));
+      } else {
+        ZoomTo(low, high);
+      }
+    } else {
+      const int mark = MarkAt(event->position());
+      const spectrum::Peak* peak = CandidateAt(MzOf(to, area));
+      if (mark >= 0) {
+        anchor_ = shift && current_ >= 0 ? current_ : -1;
+        Choose(mark);
+      }
+      if (peak != nullptr && !shift) {
+        const double apex = peak->apex;
+        RunHandler([&] { Q_EMIT CandidateChosen(apex); });
+      }
     }
     update();
   }
@@ -365,7 +674,7 @@ void TPeakPlot::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TPeakPlot::mouseDoubleClickEvent(QMouseEvent* event) {
-  ShowWholeRange();
+  ZoomTo(wholeLow_, wholeHigh_);
   event->accept();
 }
 
@@ -379,34 +688,37 @@ void TPeakPlot::keyPressEvent(QKeyEvent* event) {
       if (count == 0) {
         break;
       }
-      if (current_ < 0) {
+      int next = current_;
+      if (next < 0) {
         // The first peak in view from the side the key points to.
-        current_ = event->key() == Qt::Key_Right ? 0 : count - 1;
+        next = event->key() == Qt::Key_Right ? 0 : count - 1;
         const auto inView = [&](int i) {
           return marks_[static_cast<std::size_t>(i)].mz >= low_ &&
                  marks_[static_cast<std::size_t>(i)].mz <= high_;
         };
-        while (!inView(current_) && current_ + 1 < count && event->key() == Qt::Key_Right) {
-          ++current_;
+        while (!inView(next) && next + 1 < count && event->key() == Qt::Key_Right) {
+          ++next;
         }
-        while (!inView(current_) && current_ > 0 && event->key() == Qt::Key_Left) {
-          --current_;
+        while (!inView(next) && next > 0 && event->key() == Qt::Key_Left) {
+          --next;
         }
       } else {
-        current_ = std::clamp(current_ + (event->key() == Qt::Key_Right ? 1 : -1), 0, count - 1);
+        next = std::clamp(next + (event->key() == Qt::Key_Right ? 1 : -1), 0, count - 1);
       }
-      const double mz = marks_[static_cast<std::size_t>(current_)].mz;
-      if (mz < low_ || mz > high_) {
-        SetRange(mz - (high_ - low_) / 2, mz + (high_ - low_) / 2);
+      const Mark& mark = marks_[static_cast<std::size_t>(next)];
+      if (mark.mz < low_ || mark.mz > high_) {
+        SetRange(mark.mz - (high_ - low_) / 2, mark.mz + (high_ - low_) / 2);
       }
-      const Mark& mark = marks_[static_cast<std::size_t>(current_)];
-      const QString text =
+      Choose(next);
+      QString text =
           QStringLiteral("m/z %1, %2 %").arg(MzText(mark.mz)).arg(mark.percent, 0, 'f', 1);
+      if (const auto ruler = Ruler()) {
+        text += QStringLiteral("; ") + ruler->text;
+      }
       setAccessibleDescription(text);
       QToolTip::showText(mapToGlobal(QPoint(static_cast<int>(XOf(mark.mz, area)),
                                             static_cast<int>(area.center().y()))),
                          text, this);
-      update();
       break;
     }
     case Qt::Key_Plus:
@@ -417,7 +729,23 @@ void TPeakPlot::keyPressEvent(QKeyEvent* event) {
       Zoom(2, middle);
       break;
     case Qt::Key_Home:
-      ShowWholeRange();
+      ZoomTo(wholeLow_, wholeHigh_);
+      break;
+    case Qt::Key_Backspace:
+      ZoomBack();
+      break;
+    case Qt::Key_Space:
+      anchor_ = anchor_ == current_ ? -1 : current_;
+      update();
+      break;
+    case Qt::Key_M:
+      if (const auto ruler = Ruler()) {
+        const double mstar = ruler->mstar;
+        RunHandler([&] { Q_EMIT CandidateChosen(mstar); });
+      }
+      break;
+    case Qt::Key_X:
+      SetMagnifier(magnified_ ? std::nullopt : std::optional(std::make_pair(middle, wholeHigh_)));
       break;
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Spectrum.h"
@@ -10,14 +11,20 @@ namespace quorvel {
 
 // A spectrum drawn with QPainter: sticks for a list of peaks, the trace for profile
 // data, an m/z axis below and relative intensity (per cent of the base peak) at the
-// left, the largest peaks labelled with their m/z. The m* of the Metastable field is a
-// dashed marker, a row's M1 and M2 can be highlighted, and the broad peaks that may be
-// metastable are shaded.
+// left, the highest peak in view at the top. Peaks that stand out where they are carry
+// their m/z, the spectrum's M+ always; broad peaks that may be metastable are shaded and
+// carry their m/z in the marker's colour. The m* of the Metastable field is a dashed
+// marker, a row's M1 and M2 can be highlighted, a ruler spans two peaks with the m* the
+// pair would give, and a magnifier draws a range of m/z N times as high.
 //   Mouse: the wheel zooms about the pointer, a drag zooms into the m/z range dragged
-//   over, a double click shows the whole range, pointing at a peak shows its m/z and
-//   intensity, a click on a broad peak hands its apex on (CandidateChosen).
+//   over (Shift and a drag magnifies it instead), a double click shows the whole range,
+//   pointing at a peak shows its m/z and intensity, a click chooses a peak (a broad one
+//   hands its apex on: CandidateChosen), Shift and a click spans the ruler from the
+//   chosen peak to another.
 //   Keys: Left and Right move between peaks, + and - zoom about the current one, Home
-//   shows the whole range, Enter on a broad peak hands its apex on.
+//   shows the whole range, Backspace goes back to the range before, Enter on a broad
+//   peak hands its apex on, Space fixes the ruler's end at the current peak, M hands the
+//   ruler's m* on, X magnifies from the current peak upward (or turns it off).
 class TPeakPlot : public QWidget {
   Q_OBJECT
 
@@ -34,19 +41,60 @@ class TPeakPlot : public QWidget {
   std::optional<std::pair<double, double>> Highlight() const { return highlight_; }
   // Where on the widget the peak at `mz` stands, its foot (for tests and key help).
   QPoint PlaceOf(double mz) const;
-  // The m/z range in view.
+  // The m/z range in view, never beyond the whole range.
   std::pair<double, double> Range() const { return {low_, high_}; }
   void SetRange(double low, double high);
   void ShowWholeRange();
+  // Back to the range before the last zoom; false where there is none.
+  bool ZoomBack();
+  // The intensity at the top of the plot, in per cent of the base peak: that of the
+  // highest point in view.
+  double TopPercent() const;
   // The peak the keyboard is on: its m/z, or nothing.
   std::optional<double> CurrentPeak() const;
   // The broad peaks drawn as candidates.
   const std::vector<spectrum::Peak>& Candidates() const { return candidates_; }
-  // Draws the plot at `size` into `painter`, as on screen (PNG and SVG files).
+
+  // The ruler between the peak it was fixed at and the current one: their m/z, the
+  // difference, and the m* the pair would give for 1 -> 1 and for 2 -> 1 (where that
+  // lies within the spectrum's range).
+  struct RulerSpan {
+    double heavier = 0;
+    double lighter = 0;
+    double mstar = 0;
+    std::optional<double> chargeSeparation;
+    QString text;  // "91 -> 65: Δm/z 26.000, loss 26 (C2H2), m* 46.429"
+  };
+  std::optional<RulerSpan> Ruler() const;
+  // Fixes the ruler's end at the peak nearest `mz` and moves the current peak to `to`.
+  void SetRuler(double from, double to);
+
+  // Intensities from `from` to `to` drawn `factor` times as high; nothing turns it off.
+  void SetMagnifier(std::optional<std::pair<double, double>> range);
+  std::optional<std::pair<double, double>> Magnifier() const { return magnified_; }
+  void SetMagnification(int factor);
+  int Magnification() const { return factor_; }
+
+  // A label as drawn: its box on the widget and its text.
+  struct Label {
+    QRectF box;
+    QString text;
+    bool broad = false;  // a broad peak's m*
+  };
+  // The labels the plot draws at its size.
+  std::vector<Label> Labels() const;
+  // The peaks in view as tab-separated lines: m/z, intensity as the file gives it, per
+  // cent of the base peak.
+  QString VisiblePeaksText() const;
+
+  // Draws the plot at `size` into `painter`, as on screen (files, printer, clipboard).
   void Render(QPainter& painter, QSize size) const;
 
  Q_SIGNALS:
+  // A broad peak's apex, or the ruler's m*, chosen to be the m*.
   void CandidateChosen(double apex);
+  // The peak the keyboard or the mouse chose changed.
+  void CurrentChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -64,26 +112,42 @@ class TPeakPlot : public QWidget {
   struct Mark {
     double mz;
     double percent;
+    double intensity;
   };
   QRectF PlotArea(QSize size) const;
   double XOf(double mz, const QRectF& area) const;
   double MzOf(double x, const QRectF& area) const;
+  // The height drawn for `percent` at `mz`, magnified where the magnifier is.
+  double Shown(double mz, double percent) const;
+  double YOf(double mz, double percent, const QRectF& area) const;
+  std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics) const;
+  // Sets the range after keeping the one in view for ZoomBack.
+  void ZoomTo(double low, double high);
   void Zoom(double factor, double about);
   // The mark nearest to `x` within a few pixels, or -1.
   int MarkAt(QPointF point) const;
+  int NearestMark(double mz) const;
   const spectrum::Peak* CandidateAt(double mz) const;
+  void Choose(int mark);
 
   const spectrum::Spectrum* spectrum_ = nullptr;
   std::vector<Mark> marks_;
   std::vector<spectrum::Peak> candidates_;
   double base_ = 1;
+  double wholeLow_ = 0;
+  double wholeHigh_ = 100;
   double low_ = 0;
-  double high_ = 1;
+  double high_ = 100;
+  std::vector<std::pair<double, double>> history_;
   std::optional<double> marker_;
   std::optional<std::pair<double, double>> highlight_;
+  std::optional<std::pair<double, double>> magnified_;
+  int factor_ = 10;
   int current_ = -1;  // the mark the keyboard is on
+  int anchor_ = -1;   // the ruler's fixed end
   std::optional<double> dragFrom_;
   double dragTo_ = 0;
+  bool dragMagnifies_ = false;
 };
 
 }  // namespace quorvel

@@ -1,9 +1,12 @@
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <exception>
 #include <memory>
 
 #include "CSeparators.h"
@@ -176,6 +179,224 @@ class PlotWindowTest : public QObject {
     QFile svg(dir.filePath("plot.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
+  }
+
+  // With a high-resolution spectrum open a row's hint adds the loss's exact formula.
+  void theRowHintNamesTheExactFormula() {
+    form_->OpenSpectrum(Data("hr.msp"));
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    Retype(form_->MSEdit, "56.5");
+    Retype(form_->M_ionEdit, "120");
+    QTest::mouseClick(form_->CalcBtn, Qt::LeftButton);
+    const TListBoxModel& lines = form_->ListBox->Lines();
+    for (int i = 0; i < lines.rowCount(); ++i) {
+      if (lines.RowMasses(static_cast<std::size_t>(i)) == std::make_pair(105.0, 77.0)) {
+        const QString hint = lines.RowHint(static_cast<std::size_t>(i));
+        QVERIFY2(hint.endsWith("; from the exact masses CO (-0.4 mDa)"), qPrintable(hint));
+        return;
+      }
+    }
+    QFAIL("no row 105 -> 77");
+  }
+
+  // The molecular ion keeps its label however the plot is zoomed and sized, and no two
+  // labels meet, each standing over its own stick.
+  void theMolecularIonIsLabelledAtEveryZoom() {
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    auto* window = form_->PlotWindow;
+    QTRY_VERIFY(window->Current() != nullptr);
+    auto* plot = window->Plot;
+    const std::pair<double, double> ranges[] = {{0, 1e9},   {30, 400},  {100, 390}, {300, 390},
+                                                {370, 390}, {385, 388}, {200, 300}, {40, 120}};
+    for (const QSize size : {QSize(900, 620), QSize(640, 420), QSize(420, 300)}) {
+      window->resize(size);
+      QApplication::processEvents();
+      for (const auto& [low, high] : ranges) {
+        plot->SetRange(low, high);
+        const auto [from, to] = plot->Range();
+        const auto labels = plot->Labels();
+        const QString where = QStringLiteral("%1 .. %2 at %3x%4")
+                                  .arg(from)
+                                  .arg(to)
+                                  .arg(plot->width())
+                                  .arg(plot->height());
+        const bool mion = std::any_of(labels.begin(), labels.end(),
+                                      [](const auto& label) { return label.text == "386"; });
+        QVERIFY2(mion == (from <= 386 && to >= 386), qPrintable(where));
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+          // Centred over its stick, or moved in at the plot's edge still over it.
+          const double x = plot->PlaceOf(labels[i].text.toDouble()).x();
+          const QRectF& box = labels[i].box;
+          QVERIFY2(std::fabs(box.center().x() - x) <= 1.5 ||
+                       (labels[i].text == "386" && box.left() <= x && x <= box.right()),
+                   qPrintable(where + " " + labels[i].text));
+          for (std::size_t j = 0; j < i; ++j) {
+            QVERIFY2(!labels[i].box.intersects(labels[j].box),
+                     qPrintable(where + " " + labels[i].text + " " + labels[j].text));
+          }
+        }
+      }
+    }
+    // Zoomed in, the peaks that stand out there get labels the whole view gave none.
+    plot->SetRange(60, 110);
+    const auto labels = plot->Labels();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [](const auto& label) { return label.text == "95"; }));
+  }
+
+  // Zooming out stops at the whole range; Backspace goes back through the zooms.
+  void zoomStopsAtTheWholeRangeAndGoesBack() {
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    auto* plot = form_->PlotWindow->Plot;
+    plot->setFocus();
+    const auto whole = plot->Range();
+    for (int i = 0; i < 40; ++i) {
+      QTest::keyClick(plot, Qt::Key_Minus);
+    }
+    QCOMPARE(plot->Range(), whole);
+    // A drag zooms into what it spans, + halves it, Backspace undoes each in turn.
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, plot->PlaceOf(376));
+    QTest::mouseMove(plot, plot->PlaceOf(380));
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, plot->PlaceOf(390));
+    const auto dragged = plot->Range();
+    QVERIFY(std::fabs(dragged.first - 376) < 1 && std::fabs(dragged.second - 390) < 1);
+    // The highest peak in view stands at the top: 386 at 40 % of the base peak.
+    QVERIFY(std::fabs(plot->TopPercent() - 400.0 / 999 * 100) < 1e-9);
+    QTest::keyClick(plot, Qt::Key_Plus);
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    QCOMPARE(plot->Range(), dragged);
+    QTest::keyClick(plot, Qt::Key_Backspace);
+    QCOMPARE(plot->Range(), whole);
+  }
+
+  // A click on 91 and a Shift-click on 65 span the ruler: the m* 65^2/91 = 46.429 the
+  // pair would give, which M puts into the Metastable field.
+  void theRulerGivesThePairsMstar() {
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    auto* plot = form_->PlotWindow->Plot;
+    plot->SetRange(40, 120);
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, plot->PlaceOf(91));
+    QCOMPARE(plot->CurrentPeak(), std::optional(91.0));
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ShiftModifier, plot->PlaceOf(65));
+    const auto ruler = plot->Ruler();
+    QVERIFY(ruler.has_value());
+    // A charge separation of the pair would land at 2 * 65^2 / 91, within the spectrum.
+    QCOMPARE(ruler->text, QString("91 \u2192 65: \u0394m/z 26.000, loss 26 (C2H2), m* 46.429, "
+                                  "2+ \u2192 1+ 92.857"));
+    QTest::keyClick(plot, Qt::Key_M);
+    QCOMPARE(form_->MSEdit->text(), QString("46.43"));
+    // By keys: Space fixes the ruler at the current peak, Left moves its other end.
+    QTest::keyClick(plot, Qt::Key_Space);
+    QTest::keyClick(plot, Qt::Key_Left);
+    QCOMPARE(plot->Ruler()->heavier, 65.0);
+    QCOMPARE(plot->Ruler()->lighter, 64.0);
+  }
+
+  void theMagnifierDrawsARangeHigher() {
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    auto* window = form_->PlotWindow;
+    QTRY_VERIFY(window->Current() != nullptr);
+    auto* plot = window->Plot;
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier, plot->PlaceOf(301));
+    QTest::keyClick(plot, Qt::Key_X);
+    QVERIFY(plot->Magnifier().has_value());
+    QCOMPARE(plot->Magnifier()->first, 301.0);
+    const QImage magnified = window->PlotImage();
+    QTest::keyClick(plot, Qt::Key_X);
+    QVERIFY(!plot->Magnifier().has_value());
+    QVERIFY(window->PlotImage() != magnified);
+    // Shift and a drag magnify what it spans, by the factor of the spin box.
+    QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, plot->PlaceOf(200));
+    QTest::mouseMove(plot, plot->PlaceOf(250));
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, plot->PlaceOf(300));
+    QVERIFY(std::fabs(plot->Magnifier()->first - 200) < 2);
+    Retype(window->Magnify, "50");
+    QCOMPARE(plot->Magnification(), 50);
+  }
+
+  // The broad peak clicked is explained by the pair that makes it, with its energy
+  // release once the voltage is typed.
+  void whatExplainsTheBroadPeak() {
+    form_->OpenSpectrum(Data("profile-sqz-dif-dup.jdx"));
+    auto* window = form_->PlotWindow;
+    auto* plot = window->Plot;
+    QTRY_COMPARE(plot->Candidates().size(), std::size_t{1});
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier,
+                      plot->PlaceOf(plot->Candidates().front().apex));
+    QCOMPARE(form_->MSEdit->text(), QString("46.45"));
+    QVERIFY(window->Explains->rowCount() >= 1);
+    QCOMPARE(window->Explains->item(0, 0)->text(), QString("91"));
+    QCOMPARE(window->Explains->item(0, 1)->text(), QString("65"));
+    QCOMPARE(window->Explains->item(0, 2)->text(), QString("1+ \u2192 1+"));
+    QCOMPARE(window->Explains->item(0, 8)->text(), QString());
+    QTest::keyClicks(window->Voltage, "8000");
+    QVERIFY(window->Explains->item(0, 8)->text().toDouble() > 0);
+    // Choosing the pair highlights its peaks; Ctrl+C in the table copies its rows.
+    window->Explains->setFocus();
+    QTest::mouseClick(window->Explains->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window->Explains->visualItemRect(window->Explains->item(0, 0)).center());
+    QCOMPARE(plot->Highlight(), std::optional(std::make_pair(91.0, 65.0)));
+    QTest::keySequence(window->Explains, QKeySequence::Copy);
+    QVERIFY(QApplication::clipboard()->text().startsWith(
+        "M1\tM2\tz1 \u2192 z2\tLoss\tMay be\tm*\tM1 %\tM2 %\tT0.5 meV\n91\t65\t1+ \u2192 "
+        "1+\t26\t"));
+  }
+
+  void copyPutsThePlotAndItsPeaksOnTheClipboard() {
+    form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
+    auto* window = form_->PlotWindow;
+    QTRY_VERIFY(window->Current() != nullptr);
+    window->Plot->SetRange(40, 110);
+    window->Plot->setFocus();
+    QTest::keySequence(window->Plot, QKeySequence::Copy);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QVERIFY(data->hasImage());
+    QCOMPARE(data->text(), QString("43\t999\t100.00\n55\t640\t64.06\n105\t300\t30.03\n"));
+  }
+
+  // The ending of the name decides the format; an unknown one is refused.
+  void thePlotIsSavedInTheFormatItsNameSays() {
+    using quorvel::TPlotWindow;
+    const QString png = "PNG image (*.png)";
+    const QString svg = "SVG drawing (*.svg)";
+    QCOMPARE(TPlotWindow::PlotFileName("/t/plot.pdf", png), std::optional<QString>("/t/plot.pdf"));
+    QCOMPARE(TPlotWindow::PlotFileName("/t/plot", svg), std::optional<QString>("/t/plot.svg"));
+    QCOMPARE(TPlotWindow::PlotFileName("/t/x.png", svg), std::optional<QString>("/t/x.png"));
+    QCOMPARE(TPlotWindow::PlotFileName("/t/plot.jpg", png), std::nullopt);
+    QCOMPARE(TPlotWindow::PlotFileName("/t/plot.txt", svg), std::nullopt);
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    QTRY_VERIFY(form_->PlotWindow->Current() != nullptr);
+    QTemporaryDir dir;
+    bool refused = false;
+    try {
+      form_->PlotWindow->SavePlot(dir.filePath("p.jpg"));
+    } catch (const std::exception& error) {
+      refused = QString::fromUtf8(error.what()).contains(".png, .svg or .pdf");
+    }
+    QVERIFY(refused);
+    QVERIFY(!QFile::exists(dir.filePath("p.jpg")));
+    // A PDF read back holds the labels as text and draws the plot.
+    form_->PlotWindow->SavePlot(dir.filePath("plot.pdf"));
+    QProcess text;
+    text.start("pdftotext", {dir.filePath("plot.pdf"), "-"});
+    QVERIFY(text.waitForFinished(20000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(words.contains("386") && words.contains("m/z"), qPrintable(words));
+    QProcess render;
+    render.start("pdftoppm", {"-png", "-r", "72", "-singlefile", dir.filePath("plot.pdf"),
+                              dir.filePath("page")});
+    QVERIFY(render.waitForFinished(20000));
+    const QImage page(dir.filePath("page.png"));
+    QCOMPARE(page.size(), form_->PlotWindow->Plot->size());
+    int drawn = 0;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        drawn += page.pixel(x, y) != page.pixel(0, 0) ? 1 : 0;
+      }
+    }
+    QVERIFY2(drawn > 2000, qPrintable(QString::number(drawn)));
   }
 
  private:
