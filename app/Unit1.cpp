@@ -1,5 +1,9 @@
 #include "Unit1.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -335,6 +339,10 @@ void TForm1::OpenSpectrum(const QString& path) {
       ListBox->SetSpectrum(std::nullopt);
       ListBox->setMouseTracking(false);
     }
+#if defined(__GLIBC__)
+    // What the window's file took goes back to the system, not only to the heap.
+    malloc_trim(0);
+#endif
   });
   window->setAttribute(Qt::WA_DeleteOnClose);
   ListBox->setMouseTracking(true);  // for the row under the pointer, while it is open
@@ -366,7 +374,7 @@ void TForm1::SpectrumDone() {
     return;
   }
   const TOpenedFile& file = PlotWindow->File();
-  if (!file.Spectra().empty()) {
+  if (file.Count() != 0) {
     if (file.Refused() != 0) {
       PlotWindow->Status->setToolTip(file.Messages().trimmed());
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "RegionalSettings.h"
@@ -36,6 +37,23 @@ class Lines : public QWidget {
  private:
   int lines_;
 };
+
+// The resident memory of this process, in MB (VmRSS).
+double ResidentMb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) {
+    return 0;
+  }
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) {
+      break;
+    }
+  }
+  std::fclose(status);
+  return kb / 1024;
+}
 
 double Milliseconds(QElapsedTimer& timer) {
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -70,6 +88,8 @@ int main(int argc, char** argv) {
   }
 
   // Opening the library to its first drawn spectrum, then to the whole list of titles.
+  QCoreApplication::processEvents();
+  const double empty = ResidentMb();
   QElapsedTimer timer;
   timer.start();
   form.OpenSpectrum(QString::fromLocal8Bit(argv[1]));
@@ -83,9 +103,34 @@ int main(int argc, char** argv) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   }
   const double all = Milliseconds(timer);
-  const std::size_t count = window->File().Spectra().size();
+  const std::size_t count = window->File().Count();
   std::printf("open %zu spectra: first drawn after %.1f ms, all read after %.0f ms\n", count, first,
               all);
+  QCoreApplication::processEvents();
+  const double open = ResidentMb();
+  std::printf(
+      "memory: %.0f MB with the library open, %.0f MB more than the empty window "
+      "(goal at most 80 MB more)\n",
+      open, open - empty);
+
+  // Typing into the chooser's filter: each key's time to be answered, the longest.
+  window->Filter->setFocus();
+  double slowest = 0;
+  for (const char c : std::string("compound 1 ")) {
+    QElapsedTimer key;
+    key.start();
+    QTest::keyClick(window->Filter, c);
+    QCoreApplication::processEvents();
+    slowest = std::max(slowest, Milliseconds(key));
+  }
+  QTest::keySequence(window->Filter, QKeySequence::SelectAll);
+  QElapsedTimer cleared;
+  cleared.start();
+  QTest::keyClick(window->Filter, Qt::Key_Backspace);
+  QCoreApplication::processEvents();
+  slowest = std::max(slowest, Milliseconds(cleared));
+  std::printf("filter of %zu titles: the slowest key answered in %.1f ms (goal at most 30 ms)\n",
+              count, slowest);
 
   // Changing the spectrum: choose and draw, against the peer drawing its hundred lines.
   std::vector<double> changes;
@@ -123,5 +168,25 @@ int main(int argc, char** argv) {
       "%.1fx faster\n",
       redraw, peerMillion, peerMillion / redraw);
   window->Plot->SetSpectrum(nullptr);
+  std::vector<quorvel::spectrum::Point>().swap(trace.points);
+  sticks.close();
+  million.close();
+
+  // Closing the window gives its memory back; opening it again takes what it took.
+  window->close();
+  for (int i = 0; i < 20 && form.PlotWindow != nullptr; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  const double closed = ResidentMb();
+  form.OpenSpectrum(QString::fromLocal8Bit(argv[1]));
+  while (!form.PlotWindow->File().Finished()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  QCoreApplication::processEvents();
+  std::printf(
+      "memory after closing the window %.0f MB (empty window %.0f MB), after opening the "
+      "library again %.0f MB\n",
+      closed, empty, ResidentMb());
   return 0;
 }

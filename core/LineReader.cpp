@@ -31,9 +31,11 @@ bool LineReader::Fill() {
     return false;
   }
   if (begin_ == end_) {
+    base_ += end_;
     begin_ = end_ = 0;
   } else if (buffer_.size() - end_ < kReadSize) {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
   }
@@ -114,7 +116,11 @@ bool LineReader::Next(Line& line) {
       begin_ += static_cast<std::size_t>(last - first);
       inPiece_ = true;
       line = Line{std::string_view(first, static_cast<std::size_t>(last - first)),
-                  continued ? number_ : ++number_, false, continued, true};
+                  continued ? number_ : ++number_,
+                  false,
+                  continued,
+                  true,
+                  base_ + static_cast<std::uint64_t>(first - buffer_.data())};
       return true;
     }
   }
@@ -136,6 +142,7 @@ bool LineReader::Next(Line& line) {
   const char* first = buffer_.data() + begin_;
   const char* last = end != nullptr ? end : buffer_.data() + end_;
   std::string_view text(first, static_cast<std::size_t>(last - first));
+  const std::uint64_t offset = base_ + static_cast<std::uint64_t>(first - buffer_.data());
   begin_ = end != nullptr ? static_cast<std::size_t>(end - buffer_.data()) + 1 : end_;
   if (end != nullptr && *end == '\r') {
     // The LF of a CR LF is taken at once where it is held, so that the bytes after it are
@@ -150,9 +157,9 @@ bool LineReader::Next(Line& line) {
   }
   const std::size_t number = continued ? number_ : ++number_;
   if (tooLong || text.size() > kLongestLine) {
-    line = Line{{}, number, true, continued, false};
+    line = Line{{}, number, true, continued, false, offset};
   } else {
-    line = Line{text, number, false, continued, false};
+    line = Line{text, number, false, continued, false, offset};
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -36,11 +37,12 @@ class LineReader {
   };
 
   struct Line {
-    std::string_view text;   // valid until the next call of Next
-    std::size_t number = 0;  // from 1
-    bool tooLong = false;    // longer than kLongestLine: `text` is empty
-    bool continued = false;  // a piece after the first of a long line
-    bool goesOn = false;     // a piece that the next one continues
+    std::string_view text;     // valid until the next call of Next
+    std::size_t number = 0;    // from 1
+    bool tooLong = false;      // longer than kLongestLine: `text` is empty
+    bool continued = false;    // a piece after the first of a long line
+    bool goesOn = false;       // a piece that the next one continues
+    std::uint64_t offset = 0;  // where its first byte stands, from the reader's start
   };
 
   // `name` is how messages name the stream ("standard input", a file's path).
@@ -76,7 +78,8 @@ class LineReader {
   Ends ends_;
   Long long_;
   std::vector<char> buffer_;
-  std::size_t begin_ = 0;  // unread bytes are buffer_[begin_, end_)
+  std::uint64_t base_ = 0;  // where buffer_[0] stands, from the reader's start
+  std::size_t begin_ = 0;   // unread bytes are buffer_[begin_, end_)
   std::size_t end_ = 0;
   std::size_t number_ = 0;
   bool atEnd_ = false;

@@ -1,6 +1,8 @@
 #include "OpenedFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <cstdio>
 #include <exception>
 
 #include "Errors.h"
@@ -16,11 +18,48 @@ constexpr std::size_t kStretch = 4096;
 }  // namespace
 
 TOpenedFile::TOpenedFile(const QString& path, QObject* parent)
-    : QObject(parent), path_(path), reader_([this] { Read(); }) {}
+    : QObject(parent), path_(path), stamp_(StampNow()), reader_([this] { Read(); }) {}
 
 TOpenedFile::~TOpenedFile() {
   stopping_ = true;
   reader_.join();
+}
+
+TOpenedFile::Stamp TOpenedFile::StampNow() const {
+  const QFileInfo info(path_);
+  if (!info.exists()) {
+    return {};
+  }
+  return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+std::string_view TOpenedFile::Title(std::size_t i) const {
+  const Entry& entry = entries_[i];
+  return std::string_view(titles_).substr(entry.titleBegin, entry.titleSize);
+}
+
+spectrum::Spectrum TOpenedFile::Load(std::size_t i) const {
+  if (!indexed_) {
+    return held_[i];
+  }
+  const Entry& entry = entries_[i];
+  const std::string changed =
+      path_.toStdString() + " has changed since it was opened: open it again";
+  if (StampNow() != stamp_) {
+    throw Error(changed);
+  }
+  const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
+  if (std::fseek(file.get(), static_cast<long>(entry.offset), SEEK_SET) != 0) {
+    throw Error(changed);
+  }
+  spectrum::SpectrumReader reader(file.get(), path_.toStdString());
+  spectrum::Spectrum spectrum;
+  if (!reader.Next(spectrum) || spectrum.title != Title(i) ||
+      spectrum.points.size() != entry.points) {
+    throw Error(changed);
+  }
+  spectrum.index = entry.number;
+  return spectrum;
 }
 
 void TOpenedFile::Read() {
@@ -35,31 +74,51 @@ void TOpenedFile::Read() {
   try {
     const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
     spectrum::SpectrumReader reader(file.get(), path_.toStdString());
-    std::vector<spectrum::Spectrum> stretch;
-    // Hands the spectra read so far to the window, which adds them to its own.
-    const auto hand = [&](std::vector<spectrum::Spectrum>& spectra) {
-      deliver([this, batch = std::move(spectra)]() mutable {
-        const std::size_t at = spectra_.size();
-        for (auto& s : batch) {
-          spectra_.push_back(std::move(s));
+    // A stretch: the entries and titles of its spectra, and the spectra themselves where
+    // the file is not indexed.
+    std::vector<Entry> entries;
+    std::string titles;
+    std::vector<spectrum::Spectrum> spectra;
+    bool indexed = false;
+    const auto hand = [&] {
+      deliver([this, indexed, entries = std::move(entries), titles = std::move(titles),
+               spectra = std::move(spectra)]() mutable {
+        const std::size_t at = entries_.size();
+        indexed_ = indexed;
+        for (Entry& entry : entries) {
+          entry.titleBegin += titles_.size();
+          entries_.push_back(entry);
         }
-        Q_EMIT Arrived(at, batch.size());
+        titles_ += titles;
+        for (auto& s : spectra) {
+          held_.push_back(std::move(s));
+        }
+        Q_EMIT Arrived(at, entries.size());
       });
+      entries = {};
+      titles = {};
       spectra = {};
     };
     spectrum::Spectrum spectrum;
     bool first = true;
     while (!stopping_ && reader.Next(spectrum)) {
-      spectrum.points.shrink_to_fit();
-      stretch.push_back(std::move(spectrum));
-      spectrum = spectrum::Spectrum{};
-      if (first || stretch.size() == kStretch) {
+      indexed = reader.RecordsStandAlone();
+      entries.push_back(Entry{spectrum.offset, static_cast<std::uint32_t>(spectrum.index),
+                              static_cast<std::uint32_t>(spectrum.points.size()), titles.size(),
+                              static_cast<std::uint32_t>(spectrum.title.size())});
+      titles += spectrum.title;
+      if (!indexed) {
+        spectrum.points.shrink_to_fit();
+        spectra.push_back(std::move(spectrum));
+        spectrum = spectrum::Spectrum{};
+      }
+      if (first || entries.size() == kStretch) {
         first = false;
-        hand(stretch);
+        hand();
       }
     }
-    if (!stretch.empty()) {
-      hand(stretch);
+    if (!entries.empty()) {
+      hand();
     }
     messages = reader.TakeMessages();
     refused = reader.Refused();

@@ -3,8 +3,10 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdint>
 #include <deque>
-#include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,7 +16,10 @@ namespace quorvel {
 
 // The spectra of one file, read on a thread of their own so that a library of hundreds of
 // thousands opens without holding the window up: they arrive a stretch at a time
-// (Arrived), the first as soon as it is read, and Done says how the reading ended.
+// (Arrived), the first as soon as it is read, and Done says how the reading ended. Of a
+// library whose records stand on their own (MSP, MassBank) only each record's place in
+// the file and its title are kept, and a spectrum is read again when it is asked for;
+// the spectra of other files are held.
 class TOpenedFile : public QObject {
   Q_OBJECT
 
@@ -26,8 +31,17 @@ class TOpenedFile : public QObject {
   TOpenedFile& operator=(const TOpenedFile&) = delete;
 
   const QString& Path() const { return path_; }
-  // The spectra that have arrived, in the file's order.
-  const std::deque<spectrum::Spectrum>& Spectra() const { return spectra_; }
+  // How many spectra have arrived, and of spectrum `i` (from 0, in the file's order)
+  // its title and its number in the file (from 1, refused ones counted).
+  std::size_t Count() const { return entries_.size(); }
+  std::string_view Title(std::size_t i) const;
+  std::size_t Number(std::size_t i) const { return entries_[i].number; }
+  // Spectrum `i`. Throws Error where the file cannot be read again, or has changed since
+  // it was read (its size, its time or the record found there).
+  spectrum::Spectrum Load(std::size_t i) const;
+  // Whether spectra are kept as places in the file rather than held.
+  bool Indexed() const { return indexed_; }
+
   bool Finished() const { return finished_; }
   // After Done: the messages of refused spectra ("FILE:LINE: ..."), how many were
   // refused, and the error that ended the reading ("" if none).
@@ -40,10 +54,30 @@ class TOpenedFile : public QObject {
   void Done();
 
  private:
+  // What is kept of a spectrum: where its record starts, its number, how many points it
+  // has (to know it again), and where its title stands in titles_.
+  struct Entry {
+    std::uint64_t offset = 0;
+    std::uint32_t number = 0;
+    std::uint32_t points = 0;
+    std::uint64_t titleBegin = 0;
+    std::uint32_t titleSize = 0;
+  };
+  // The file's size and time of change, as when it was read.
+  struct Stamp {
+    std::int64_t size = -1;
+    std::int64_t changed = 0;
+    bool operator==(const Stamp&) const = default;
+  };
   void Read();  // on the reading thread
+  Stamp StampNow() const;
 
   QString path_;
-  std::deque<spectrum::Spectrum> spectra_;  // a deque: what the plot points at stays put
+  std::vector<Entry> entries_;
+  std::string titles_;
+  std::deque<spectrum::Spectrum> held_;  // of a file that is not indexed
+  bool indexed_ = false;
+  Stamp stamp_;
   bool finished_ = false;
   QString messages_;
   std::size_t refused_ = 0;

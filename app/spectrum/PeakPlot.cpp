@@ -220,8 +220,7 @@ double TPeakPlot::Shown(double mz, double percent) const {
                                                                            : percent;
 }
 
-double TPeakPlot::YOf(double mz, double percent, const QRectF& area) const {
-  const double top = TopPercent();
+double TPeakPlot::YOf(double mz, double percent, const QRectF& area, double top) const {
   const double shown = std::min(Shown(mz, percent), top);
   return area.bottom() - area.height() * shown / top;
 }
@@ -294,10 +293,11 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
     double top;
   };
   std::vector<Stick> sticks;
+  const double top = TopPercent();
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     const Mark& mark = marks_[i];
     if (mark.mz >= low_ && mark.mz <= high_) {
-      sticks.push_back({i, XOf(mark.mz, area), YOf(mark.mz, mark.percent, area)});
+      sticks.push_back({i, XOf(mark.mz, area), YOf(mark.mz, mark.percent, area, top)});
     }
   }
   // Labelled are the peaks that are the highest within kLabelReach pixels of them, the
@@ -480,7 +480,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     };
     for (auto p = begin; p != end; ++p) {
       const auto x = static_cast<int>(std::floor(XOf(p->mz, area)));
-      const double y = YOf(p->mz, 100 * (p->intensity / base_), area);
+      const double y = YOf(p->mz, 100 * (p->intensity / base_), area, top);
       if (x != column) {
         flush();
         column = x;
@@ -498,7 +498,8 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
         continue;
       }
       const double x = XOf(mark.mz, area);
-      painter.drawLine(QPointF(x, area.bottom()), QPointF(x, YOf(mark.mz, mark.percent, area)));
+      painter.drawLine(QPointF(x, area.bottom()),
+                       QPointF(x, YOf(mark.mz, mark.percent, area, top)));
     }
   }
   // The row's M1 and M2.
@@ -508,7 +509,8 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
       for (const auto& mark : marks_) {
         if (std::fabs(mark.mz - mass) <= spectrum::kWholeMassReach) {
           const double x = XOf(mark.mz, area);
-          painter.drawLine(QPointF(x, area.bottom()), QPointF(x, YOf(mark.mz, mark.percent, area)));
+          painter.drawLine(QPointF(x, area.bottom()),
+                           QPointF(x, YOf(mark.mz, mark.percent, area, top)));
         }
       }
     }
@@ -522,7 +524,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
   if (const auto peak = CurrentPeak(); peak && *peak >= low_ && *peak <= high_) {
     const Mark& mark = marks_[static_cast<std::size_t>(current_)];
     const double x = XOf(mark.mz, area);
-    const double y = YOf(mark.mz, mark.percent, area);
+    const double y = YOf(mark.mz, mark.percent, area, top);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
     painter.drawRect(QRectF(x - 4, y - 4, 8, area.bottom() - y + 4));
   }

@@ -119,7 +119,8 @@ class TPeakPlot : public QWidget {
   double MzOf(double x, const QRectF& area) const;
   // The height drawn for `percent` at `mz`, magnified where the magnifier is.
   double Shown(double mz, double percent) const;
-  double YOf(double mz, double percent, const QRectF& area) const;
+  // Where `percent` at `mz` stands, for the plot's top at `top` (TopPercent).
+  double YOf(double mz, double percent, const QRectF& area, double top) const;
   std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics) const;
   // Sets the range after keeping the one in view for ZoomBack.
   void ZoomTo(double low, double high);

@@ -46,11 +46,8 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Chooser->setAccessibleName(QStringLiteral("Spectra"));
   Chooser->setUniformItemSizes(true);
   Chooser->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  titles_ = new TTitleList(file_->Spectra(), this);
-  filtered_ = new QSortFilterProxyModel(this);
-  filtered_->setSourceModel(titles_);
-  filtered_->setFilterCaseSensitivity(Qt::CaseInsensitive);
-  Chooser->setModel(filtered_);
+  titles_ = new TTitleList(*file_, this);
+  Chooser->setModel(titles_);
   UseMionBtn = new QPushButton(QStringLiteral("&Use M+"), this);
   UseMionBtn->setObjectName(QStringLiteral("UseMionBtn"));
   UseMionBtn->setEnabled(false);
@@ -131,12 +128,19 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   connect(file_.get(), &TOpenedFile::Arrived, this,
           Guarded([this](std::size_t first, std::size_t count) { Arrived(first, count); }));
   connect(file_.get(), &TOpenedFile::Done, this, Guarded([this] { Done(); }));
-  connect(Filter, &QLineEdit::textChanged, this,
-          Guarded([this](const QString& text) { filtered_->setFilterFixedString(text); }));
+  connect(Filter, &QLineEdit::textChanged, this, Guarded([this](const QString& text) {
+            titles_->SetFilter(text);
+            // The spectrum shown stays chosen where the filter keeps it.
+            const int row = titles_->RowOf(current_);
+            if (row >= 0) {
+              Chooser->selectionModel()->setCurrentIndex(titles_->index(row, 0),
+                                                         QItemSelectionModel::ClearAndSelect);
+            }
+          }));
   connect(Chooser->selectionModel(), &QItemSelectionModel::currentChanged, this,
           Guarded([this](const QModelIndex& index, const QModelIndex&) {
             if (index.isValid()) {
-              Choose(static_cast<std::size_t>(filtered_->mapToSource(index).row()));
+              Choose(titles_->SpectrumAt(index.row()));
             }
           }));
   connect(UseMionBtn, &QPushButton::clicked, this, Guarded([this](bool) {
@@ -216,21 +220,20 @@ void TPlotWindow::PlaceBeside(const QRect& other) {
 }
 
 const spectrum::Spectrum* TPlotWindow::Current() const {
-  const auto& spectra = file_->Spectra();
-  return shown_ && current_ < spectra.size() ? &spectra[current_] : nullptr;
+  return shown_.get();
 }
 
 void TPlotWindow::Choose(std::size_t index) {
-  const auto& spectra = file_->Spectra();
-  if (index >= spectra.size()) {
+  if (index >= file_->Count() || (shown_ && index == current_)) {
     return;
   }
+  auto chosen = std::make_unique<spectrum::Spectrum>(file_->Load(index));
   current_ = index;
-  shown_ = true;
-  const spectrum::Spectrum& s = spectra[index];
+  const spectrum::Spectrum& s = *chosen;
   masses_ = std::make_unique<spectrum::WholeMasses>(s);
   molecule_ = s.formula ? spectrum::CompositionOf(*s.formula) : std::nullopt;
   Plot->SetSpectrum(&s);
+  shown_ = std::move(chosen);
   Explain();
   const QString name = QFileInfo(file_->Path()).fileName();
   const QString title = QString::fromStdString(s.title);
@@ -242,9 +245,8 @@ void TPlotWindow::Choose(std::size_t index) {
 }
 
 void TPlotWindow::Arrived(std::size_t first, std::size_t count) {
-  const auto& spectra = file_->Spectra();
   titles_->Grow(first + count);
-  if (spectra.size() > 1 && side_->isHidden()) {
+  if (file_->Count() > 1 && side_->isHidden()) {
     side_->show();
     resize(std::max(width(), 940), height());
     if (beside_.isValid()) {
@@ -253,13 +255,13 @@ void TPlotWindow::Arrived(std::size_t first, std::size_t count) {
   }
   if (!shown_) {
     Choose(0);
-    Chooser->setCurrentIndex(filtered_->index(0, 0));
+    Chooser->setCurrentIndex(titles_->index(0, 0));
   }
-  Status->setText(QStringLiteral("%1 spectra...").arg(spectra.size()));
+  Status->setText(QStringLiteral("%1 spectra...").arg(file_->Count()));
 }
 
 void TPlotWindow::Done() {
-  const std::size_t count = file_->Spectra().size();
+  const std::size_t count = file_->Count();
   QString status =
       count == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(count);
   if (file_->Refused() != 0) {

@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QWidget>
@@ -95,9 +94,8 @@ class TPlotWindow : public QWidget {
   std::unique_ptr<TOpenedFile> file_;
   QWidget* side_;
   TTitleList* titles_;
-  QSortFilterProxyModel* filtered_;
   std::size_t current_ = 0;
-  bool shown_ = false;
+  std::unique_ptr<spectrum::Spectrum> shown_;  // the spectrum the plot shows
   std::unique_ptr<spectrum::WholeMasses> masses_;
   QRect beside_;  // the frame it was placed beside
   std::optional<spectrum::Composition> molecule_;

@@ -1,45 +1,42 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <deque>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <vector>
 
-#include "Spectrum.h"
+#include "OpenedFile.h"
 
 namespace quorvel {
 
-// The titles of a file's spectra for the chooser, made from the spectra when a row is
-// asked for: "7  Toluene" (the spectrum's number in the file, then its title).
+// The titles of a file's spectra for the chooser, "7  Toluene" (the spectrum's number in
+// the file, then its title), made when a row is asked for, and filtered: only the
+// titles holding the filter's text, letters of either case alike (ASCII letters; other
+// characters as they are). A filter that grows from the last one looks only through the
+// rows that one kept, so that typing into a long library's filter stays quick.
 class TTitleList : public QAbstractListModel {
  public:
-  TTitleList(const std::deque<spectrum::Spectrum>& spectra, QObject* parent)
-      : QAbstractListModel(parent), spectra_(spectra) {}
+  TTitleList(const TOpenedFile& file, QObject* parent);
 
   // The spectra up to `count` have arrived.
-  void Grow(std::size_t count) {
-    if (count <= shown_) {
-      return;
-    }
-    beginInsertRows(QModelIndex(), static_cast<int>(shown_), static_cast<int>(count) - 1);
-    shown_ = count;
-    endInsertRows();
-  }
+  void Grow(std::size_t count);
+  void SetFilter(const QString& text);
+  // The file's spectrum shown in `row`.
+  std::size_t SpectrumAt(int row) const { return shown_[static_cast<std::size_t>(row)]; }
+  // The row showing the file's spectrum `index`, or -1.
+  int RowOf(std::size_t index) const;
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : static_cast<int>(shown_);
-  }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || static_cast<std::size_t>(index.row()) >= shown_ ||
-        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
-      return {};
-    }
-    const spectrum::Spectrum& s = spectra_[static_cast<std::size_t>(index.row())];
-    return QStringLiteral("%1  %2").arg(s.index).arg(QString::fromStdString(s.title));
-  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
 
  private:
-  const std::deque<spectrum::Spectrum>& spectra_;
-  std::size_t shown_ = 0;
+  bool Matches(std::size_t index) const;
+
+  const TOpenedFile& file_;
+  std::size_t arrived_ = 0;
+  std::string filter_;  // UTF-8, ASCII letters in lower case
+  std::vector<std::uint32_t> shown_;
 };
 
 }  // namespace quorvel

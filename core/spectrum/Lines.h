@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -65,12 +66,14 @@ class Lines {
     bool tooLong = false;
     bool continued = false;
     bool goesOn = false;
+    std::uint64_t offset = 0;
   };
   static Line LineOf(const Held& held) {
-    return Line{held.text, held.number, held.tooLong, held.continued, held.goesOn};
+    return Line{held.text, held.number, held.tooLong, held.continued, held.goesOn, held.offset};
   }
   static Held HeldOf(const Line& line) {
-    return Held{std::string(line.text), line.number, line.tooLong, line.continued, line.goesOn};
+    return Held{std::string(line.text), line.number, line.tooLong,
+                line.continued,         line.goesOn, line.offset};
   }
   bool ReadOne(Line& line);
   // LineReader's Next, the byte-order mark taken off the first line.

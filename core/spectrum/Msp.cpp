@@ -437,6 +437,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       started = true;
       if (spectrum.line == 0) {
         spectrum.line = line.number;
+        spectrum.offset = line.offset;
       }
       continue;
     }
@@ -468,6 +469,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       if (!started) {
         started = true;
         spectrum.line = line.number;
+        spectrum.offset = line.offset;
       }
       inPeaks = true;
       peakLineGoesOn = line.goesOn;
@@ -496,6 +498,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
         if (!started) {
           started = true;
           spectrum.line = line.number;
+          spectrum.offset = line.offset;
         }
         inPeaks = true;
       }
@@ -515,6 +518,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     if (!started) {
       started = true;
       spectrum.line = line.number;
+      spectrum.offset = line.offset;
     }
     if (key == "name" || (key == "ch$name" && spectrum.title.empty())) {
       AssignUtf8OrLatin1(spectrum.title, value);
@@ -570,6 +574,7 @@ bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContin
     }
     if (spectrum.line == 0) {
       spectrum.line = line.number;
+      spectrum.offset = line.offset;
     }
     if (separator == 0) {
       if (text.find('\t') != std::string_view::npos) {

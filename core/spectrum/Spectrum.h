@@ -28,6 +28,7 @@ struct Peak {
 struct Spectrum {
   std::size_t index = 0;               // its place in the file, from 1 (refused ones count)
   std::size_t line = 0;                // the line where it starts
+  std::uint64_t offset = 0;            // the byte where that line starts (MSP, MassBank)
   std::string title;                   // "" where the file gives none
   std::optional<std::string> formula;  // as written, blanks dropped: "C3H8O"
   std::optional<std::int64_t> mion;    // nominal M+: from the formula, else an integral MW

@@ -49,6 +49,7 @@ void SpectrumReader::Tell() {
     if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
         key == "pk$num_peak") {
       reader_ = std::make_unique<MspReader>(lines_);
+      standAlone_ = true;
       return;
     }
   }

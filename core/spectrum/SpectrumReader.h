@@ -38,6 +38,10 @@ class SpectrumReader {
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();
   std::size_t Refused() const { return refused_; }
+  // Whether each spectrum's record stands on its own, so that a reader started at its
+  // offset (Spectrum::offset) reads it again: true for MSP libraries and MassBank
+  // records, once the format has been told (after the first Next).
+  bool RecordsStandAlone() const { return standAlone_; }
 
  private:
   void Tell();
@@ -46,6 +50,7 @@ class SpectrumReader {
   Lines lines_;
   std::unique_ptr<FormatReader> reader_;
   bool told_ = false;
+  bool standAlone_ = false;
   std::size_t count_ = 0;  // spectra met, refused ones too
   std::size_t refused_ = 0;
   std::string messages_;

@@ -656,5 +656,75 @@ TEST(LongLines, WithoutSeparatorIsReportedByItsNumber) {
             "2@4 y: 58/310\n");
 }
 
+// Each record of a library read again by a reader started at its offset gives the same
+// spectrum: the window keeps a library as the places of its records.
+TEST(SpectrumReader, OffsetsHoldAcrossTheReadersBuffers) {
+  // Records of a few hundred kilobytes in all, CR LF and LF, one with its pairs on one
+  // long line: offsets after many refills of the line reader's buffer.
+  std::string text;
+  for (int i = 0; i < 6000; ++i) {
+    const char* end = i % 3 == 0 ? "\r\n" : "\n";
+    text += "Name: record " + std::to_string(i) + end + "Num Peaks: 2" + end +
+            std::to_string(40 + i % 50) + " " + std::to_string(i + 1) + end + "99 7" + end + end;
+    if (i == 2500) {
+      text += "Name: long one\nNum Peaks: 20000\n";
+      for (int j = 1; j <= 20000; ++j) {
+        text += std::to_string(j) + " 5; ";
+      }
+      text += "\n\n";
+    }
+  }
+  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+  SpectrumReader reader(file, "library");
+  Spectrum spectrum;
+  std::size_t count = 0;
+  while (reader.Next(spectrum)) {
+    std::FILE* again = fmemopen(text.data(), text.size(), "rb");
+    ASSERT_EQ(std::fseek(again, static_cast<long>(spectrum.offset), SEEK_SET), 0);
+    SpectrumReader one(again, "library");
+    Spectrum read;
+    ASSERT_TRUE(one.Next(read)) << spectrum.title;
+    ASSERT_EQ(read.title, spectrum.title);
+    ASSERT_EQ(read.points.size(), spectrum.points.size()) << spectrum.title;
+    std::fclose(again);
+    ++count;
+  }
+  std::fclose(file);
+  EXPECT_EQ(count, 6001U);
+}
+
+TEST(SpectrumReader, RecordsReadAgainFromTheirOffsets) {
+  for (const char* name :
+       {"nist-crlf-no-last-end.msp", "several-pairs-a-line.msp", "quoted-annotations.msp",
+        "num-peaks-zero-then-name.msp", "byte-order-mark.msp", "massbank-record.txt",
+        "bad-lines.msp", "cholesterol-like.msp", "golm-mz-int.msp"}) {
+    const std::string path = std::string(QUORVEL_SOURCE_DIR) + "/tests/data/spectra/" + name;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr) << path;
+    SpectrumReader reader(file, name);
+    Spectrum spectrum;
+    std::size_t count = 0;
+    while (reader.Next(spectrum)) {
+      ASSERT_TRUE(reader.RecordsStandAlone()) << name;
+      std::FILE* again = std::fopen(path.c_str(), "rb");
+      ASSERT_EQ(std::fseek(again, static_cast<long>(spectrum.offset), SEEK_SET), 0);
+      SpectrumReader one(again, name);
+      Spectrum read;
+      ASSERT_TRUE(one.Next(read)) << name << " " << spectrum.index;
+      EXPECT_EQ(read.title, spectrum.title) << name;
+      EXPECT_EQ(read.formula, spectrum.formula) << name;
+      ASSERT_EQ(read.points.size(), spectrum.points.size()) << name << " " << spectrum.title;
+      for (std::size_t i = 0; i < read.points.size(); ++i) {
+        EXPECT_EQ(read.points[i].mz, spectrum.points[i].mz);
+        EXPECT_EQ(read.points[i].intensity, spectrum.points[i].intensity);
+      }
+      std::fclose(again);
+      ++count;
+    }
+    std::fclose(file);
+    EXPECT_GT(count, 0U) << name;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::spectrum

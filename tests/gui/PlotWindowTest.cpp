@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <array>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -62,7 +64,7 @@ class PlotWindowTest : public QObject {
     QDropEvent drop(QPointF(200, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(form_.get(), &drop);
     QVERIFY(form_->PlotWindow != nullptr);
-    QTRY_COMPARE(form_->PlotWindow->File().Spectra().size(), std::size_t{2});
+    QTRY_COMPARE(form_->PlotWindow->File().Count(), std::size_t{2});
   }
 
   // Rows whose M1 and M2 are both peaks carry a drawn mark; their text stays the same,
@@ -179,6 +181,35 @@ class PlotWindowTest : public QObject {
     QFile svg(dir.filePath("plot.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
+  }
+
+  // A library is kept as the places of its records and read again spectrum by spectrum;
+  // a file changed on disk since is reported, not misread.
+  void aLibraryChangedOnDiskIsReported() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("library.msp");
+    QVERIFY(QFile::copy(Data("nist-crlf-no-last-end.msp"), path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    form_->OpenSpectrum(path);
+    auto* window = form_->PlotWindow;
+    QTRY_VERIFY(window->File().Finished());
+    QVERIFY(window->File().Indexed());
+    window->Chooser->setFocus();
+    QTest::keyClick(window->Chooser, Qt::Key_Down);
+    QCOMPARE(QString::fromStdString(window->Current()->title), QString("Second compound"));
+    QCOMPARE(window->Current()->points.size(), std::size_t{2});
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write("Name: Something else\nNum Peaks: 1\n41 100\n");
+    }
+    MessageBoxCatcher catcher;
+    QTest::keyClick(window->Chooser, Qt::Key_Up);
+    QTRY_COMPARE(catcher.seen().size(), 1);
+    QVERIFY(QString(catcher.seen()[0].text)
+                .remove(QChar(0x200b))
+                .contains("has changed since it was opened"));
+    QCOMPARE(QString::fromStdString(window->Current()->title), QString("Second compound"));
   }
 
   // With a high-resolution spectrum open a row's hint adds the loss's exact formula.
@@ -342,6 +373,56 @@ class PlotWindowTest : public QObject {
     QVERIFY(QApplication::clipboard()->text().startsWith(
         "M1\tM2\tz1 \u2192 z2\tLoss\tMay be\tm*\tM1 %\tM2 %\tT0.5 meV\n91\t65\t1+ \u2192 "
         "1+\t26\t"));
+  }
+
+  // The panel for the Metastable field's m*: cholesterol's loss of CH3 at 356.58, and in
+  // a profile with a benzene-like dication the charge separation 78 -> 63 behind the
+  // broad peak at 2 * 63^2 / 78 = 101.77, above M+.
+  void thePanelListsThePairsOfEveryCharge() {
+    form_->OpenSpectrum(Data("cholesterol-like.msp"));
+    auto* window = form_->PlotWindow;
+    QTRY_VERIFY(window->Current() != nullptr);
+    QVERIFY(window->Explains->rowCount() >= 1);
+    QCOMPARE(window->PairsText(false).section('\n', 1, 1),
+             QString("386\t371\t1+ \u2192 1+\t15\tCH3\t356.583\t40.0\t35.0\t"));
+    form_.reset();
+    init();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dication.jdx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray text =
+        "##TITLE= benzene-like profile, made for testing\n##JCAMP-DX= 4.24\n"
+        "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##MOLFORM= C6 H6\n##XUNITS= M/Z\n"
+        "##YUNITS= COUNTS\n##XYPOINTS= (XY..XY)\n";
+    // Ordinary peaks m/1000 wide at half height, the broad one 0.8 wide.
+    const std::vector<std::array<double, 3>> peaks = {{39, 0.039, 30000},  {51, 0.051, 20000},
+                                                      {52, 0.052, 25000},  {63, 0.063, 8000},
+                                                      {78, 0.078, 100000}, {101.769, 0.8, 900}};
+    for (int i = 0; i <= 4000; ++i) {
+      const double x = 30 + i * 0.02;
+      double y = 0;
+      for (const auto& [apex, width, height] : peaks) {
+        const double sigma = width / 2.3548;
+        y += height * std::exp(-0.5 * (x - apex) * (x - apex) / (sigma * sigma));
+      }
+      text += QByteArray::number(x, 'f', 2) + ", " + QByteArray::number(std::llround(y)) + "\n";
+    }
+    text += "##END=\n";
+    file.write(text);
+    file.close();
+    form_->OpenSpectrum(path);
+    window = form_->PlotWindow;
+    auto* plot = window->Plot;
+    QTRY_COMPARE(plot->Candidates().size(), std::size_t{1});
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::NoModifier,
+                      plot->PlaceOf(plot->Candidates().front().apex));
+    QVERIFY(window->Explains->rowCount() >= 1);
+    QCOMPARE(window->Explains->item(0, 0)->text(), QString("78"));
+    QCOMPARE(window->Explains->item(0, 1)->text(), QString("63"));
+    QCOMPARE(window->Explains->item(0, 2)->text(), QString("2+ \u2192 1+"));
+    QCOMPARE(window->Explains->item(0, 5)->text(), QString("101.769"));
   }
 
   void copyPutsThePlotAndItsPeaksOnTheClipboard() {

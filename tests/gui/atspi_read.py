@@ -8,6 +8,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 opened = sys.argv[1]
 
@@ -84,8 +85,13 @@ if calculate is None:
 calculate.queryAction().doAction(0)
 expected = "error 0.002, M1 386, M2 371, loss 15, m* 356.583"
 for _ in range(50):
-    lists = [n for n in everything(app) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Results"]
-    rows = [c.name for c in lists[0]] if lists else []
+    # The list is walked while Calculate replaces its lines: an object that went away in
+    # the meantime is looked for again.
+    try:
+        lists = [n for n in everything(app) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Results"]
+        rows = [c.name for c in lists[0]] if lists else []
+    except GLib.GError:
+        lists, rows = [], []
     if rows and rows[0] == expected:
         break
     time.sleep(0.1)
