@@ -8,6 +8,8 @@
 #   loss-hint.png         the tooltip of the best row: what its loss may be
 #   spectrum-window.png   a spectrum opened from the command line beside the calculator,
 #                         after Calculate, the pointer on the row the spectrum supports
+#   broad-peak.png        a profile's broad peak chosen from the keyboard, explained by
+#                         the pair of peaks behind it with its energy release at 8 kV
 # Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
 set -euo pipefail
 quorvel=$1
@@ -56,7 +58,11 @@ geometry() {  # geometry WINDOW: left top right bottom of its frame on the scree
     fi
     sleep 0.05
   done
-  echo "$((x - l)) $((y - t)) $((x + w + r)) $((y + h + b))"
+  local right=$((x + w + r)) bottom=$((y + h + b))
+  # A frame at the screen's edge is cut there.
+  ((right > 1024)) && right=1024
+  ((bottom > 768)) && bottom=768
+  echo "$((x - l < 0 ? 0 : x - l)) $((y - t < 0 ? 0 : y - t)) $right $bottom"
 }
 
 shot help-text
@@ -105,11 +111,11 @@ sleep 0.5
 
 # A spectrum from the command line, beside the calculator.
 here=$(cd "$(dirname "$0")/.." && pwd)
-cp "$here/tests/data/spectra/peak-table-pairs-a-line.jdx" "$tmp/cholesterol.jdx"
-"$quorvel" "$tmp/cholesterol.jdx" >"$tmp/quorvel2.log" 2>&1 &
+cp "$here/tests/data/spectra/cholesterol-like.msp" "$tmp/cholesterol.msp"
+"$quorvel" "$tmp/cholesterol.msp" >"$tmp/quorvel2.log" 2>&1 &
 pids+=($!)
 window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
-plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.jdx$' | head -n 1)
+plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.msp$' | head -n 1)
 sleep 1
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key --window "$window" --clearmodifiers alt+c
@@ -133,4 +139,26 @@ if [[ -n $tip ]]; then
 fi
 pnmcut -left "$left" -top "$top" -width $((right - left)) -height $((bottom - top)) \
   "$tmp/screen.pnm" | pnmtopng >"$out/spectrum-window.png"
+kill "${pids[3]}" 2>/dev/null || true
+sleep 0.5
+
+# A profile: the keyboard steps to its broad peak at 46.4 and makes it the m*, and the
+# voltage gives the release of the pair behind it.
+cp "$here/tests/data/spectra/profile-sqz-dif-dup.jdx" "$tmp/toluene.jdx"
+"$quorvel" "$tmp/toluene.jdx" >"$tmp/quorvel3.log" 2>&1 &
+pids+=($!)
+plot=$(timeout 20 xdotool search --sync --name 'toluene\.jdx$' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$plot" 2>/dev/null || true
+xdotool mousemove --window "$plot" 300 60 click 1
+for key in Right Right Right Return; do
+  xdotool key --window "$plot" --clearmodifiers "$key"
+  sleep 0.2
+done
+xdotool key --window "$plot" --clearmodifiers alt+v
+xdotool type --window "$plot" 8000
+sleep 0.3
+xdotool mousemove --window "$plot" 300 60
+sleep 0.5
+xwd -silent -id "$plot" | xwdtopnm 2>/dev/null | pnmtopng >"$out/broad-peak.png"
 echo "screenshots in $out"

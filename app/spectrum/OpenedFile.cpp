@@ -42,6 +42,9 @@ spectrum::Spectrum TOpenedFile::Load(std::size_t i) const {
   if (!indexed_) {
     return held_[i];
   }
+  if (i == 0) {
+    return first_;
+  }
   const Entry& entry = entries_[i];
   const std::string changed =
       path_.toStdString() + " has changed since it was opened: open it again";
@@ -85,6 +88,10 @@ void TOpenedFile::Read() {
                spectra = std::move(spectra)]() mutable {
         const std::size_t at = entries_.size();
         indexed_ = indexed;
+        if (indexed && !spectra.empty()) {
+          first_ = std::move(spectra.front());  // the first spectrum, kept to be shown
+          spectra.clear();
+        }
         for (Entry& entry : entries) {
           entry.titleBegin += titles_.size();
           entries_.push_back(entry);
@@ -111,6 +118,8 @@ void TOpenedFile::Read() {
         spectrum.points.shrink_to_fit();
         spectra.push_back(std::move(spectrum));
         spectrum = spectrum::Spectrum{};
+      } else if (first) {
+        spectra.push_back(spectrum);
       }
       if (first || entries.size() == kStretch) {
         first = false;

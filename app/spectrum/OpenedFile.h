@@ -76,6 +76,7 @@ class TOpenedFile : public QObject {
   std::vector<Entry> entries_;
   std::string titles_;
   std::deque<spectrum::Spectrum> held_;  // of a file that is not indexed
+  spectrum::Spectrum first_;             // of an indexed one, for showing it at once
   bool indexed_ = false;
   Stamp stamp_;
   bool finished_ = false;

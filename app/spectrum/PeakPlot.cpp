@@ -341,8 +341,8 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
     const QString text = broad ? QString::number(mz, 'f', 1) : MzText(mz);
     QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
     box.moveCenter(QPointF(stick.x, stick.top - kLabelGap - box.height() / 2));
-    // A stick of another peak that runs up through the box: the box goes above it for
-    // the M+, and the label is left out for the others.
+    // A stick of another peak that runs up through the box leaves the label out; the
+    // M+'s moves to the free side of its stick instead, or above the other as a last way.
     const auto crossing = [&](const QRectF& at) {
       double top = std::numeric_limits<double>::infinity();
       for (const Stick& other : sticks) {
@@ -353,12 +353,21 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
       }
       return top;
     };
-    const double over = crossing(box);
-    if (std::isfinite(over)) {
+    if (std::isfinite(crossing(box))) {
       if (s != mionStick) {
         continue;
       }
-      box.moveBottom(over - kLabelGap);
+      QRectF right = box;
+      right.moveLeft(stick.x + 1);
+      QRectF left = box;
+      left.moveRight(stick.x - 1);
+      if (!std::isfinite(crossing(right))) {
+        box = right;
+      } else if (!std::isfinite(crossing(left))) {
+        box = left;
+      } else {
+        box.moveBottom(crossing(box) - kLabelGap);
+      }
     }
     // A label stays whole on the plot; the M+'s is moved in where it would not be.
     if (box.top() < highest || box.left() < area.left() || box.right() > area.right() + 1) {
@@ -531,7 +540,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
   // The ruler: the span between its peaks, its numbers, and where the pair's m* falls.
   if (const auto ruler = Ruler()) {
     painter.setPen(QPen(kRulerColour, 1));
-    const double y = area.top() + metrics.height() + 4;
+    const double y = area.top() + 2 * metrics.height() + 8;
     const double left = XOf(ruler->lighter, area);
     const double right = XOf(ruler->heavier, area);
     painter.drawLine(QPointF(left, y), QPointF(right, y));
@@ -559,7 +568,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     const double width = metrics.horizontalAdvance(text);
     // Right of the line, or left of it where the plot ends first.
     const double left = x + 3 + width <= area.right() ? x + 3 : x - 3 - width;
-    DrawOnBackground(painter, QPointF(left, area.bottom() - metrics.descent() - 3), text,
+    DrawOnBackground(painter, QPointF(left, area.top() + metrics.ascent() + 2), text,
                      palette().color(QPalette::Base));
   }
   // A drag shows the range it will zoom into, or magnify.

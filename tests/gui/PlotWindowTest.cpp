@@ -198,18 +198,20 @@ class PlotWindowTest : public QObject {
     QTest::keyClick(window->Chooser, Qt::Key_Down);
     QCOMPARE(QString::fromStdString(window->Current()->title), QString("Second compound"));
     QCOMPARE(window->Current()->points.size(), std::size_t{2});
+    QTest::keyClick(window->Chooser, Qt::Key_Up);
+    QCOMPARE(QString::fromStdString(window->Current()->title), QString("First compound"));
     {
       QFile file(path);
       QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
       file.write("Name: Something else\nNum Peaks: 1\n41 100\n");
     }
     MessageBoxCatcher catcher;
-    QTest::keyClick(window->Chooser, Qt::Key_Up);
+    QTest::keyClick(window->Chooser, Qt::Key_Down);
     QTRY_COMPARE(catcher.seen().size(), 1);
     QVERIFY(QString(catcher.seen()[0].text)
                 .remove(QChar(0x200b))
                 .contains("has changed since it was opened"));
-    QCOMPARE(QString::fromStdString(window->Current()->title), QString("Second compound"));
+    QCOMPARE(QString::fromStdString(window->Current()->title), QString("First compound"));
   }
 
   // With a high-resolution spectrum open a row's hint adds the loss's exact formula.
@@ -255,11 +257,11 @@ class PlotWindowTest : public QObject {
                                       [](const auto& label) { return label.text == "386"; });
         QVERIFY2(mion == (from <= 386 && to >= 386), qPrintable(where));
         for (std::size_t i = 0; i < labels.size(); ++i) {
-          // Centred over its stick, or moved in at the plot's edge still over it.
+          // Centred over its stick; the M+'s may stand beside the top of its stick.
           const double x = plot->PlaceOf(labels[i].text.toDouble()).x();
           const QRectF& box = labels[i].box;
           QVERIFY2(std::fabs(box.center().x() - x) <= 1.5 ||
-                       (labels[i].text == "386" && box.left() <= x && x <= box.right()),
+                       (labels[i].text == "386" && box.left() - 2 <= x && x <= box.right() + 2),
                    qPrintable(where + " " + labels[i].text));
           for (std::size_t j = 0; j < i; ++j) {
             QVERIFY2(!labels[i].box.intersects(labels[j].box),

@@ -20,6 +20,17 @@ window=$(timeout 20 xdotool search --sync --name '^Quorvel  V1\.0$' | head -n 1)
 plot=$(timeout 20 xdotool search --sync --name 'cholesterol\.jdx$' | head -n 1)
 [[ -n $plot ]] || fail "no spectrum window for cholesterol.jdx appeared"
 echo "spectrum window: $(xdotool getwindowname "$plot")"
+# Beside the calculator, not over it: the screen has room on the right.
+sleep 1
+left_of() { xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *//p'; }
+width_of() { xwininfo -id "$1" | sed -n 's/^ *Width: *//p'; }
+calculator_right=$(($(left_of "$window") + $(width_of "$window")))
+plot_left=$(left_of "$plot")
+plot_right=$((plot_left + $(width_of "$plot")))
+((plot_left >= calculator_right)) ||
+  fail "the spectrum window (from x $plot_left) covers the calculator (to x $calculator_right)"
+((plot_right <= 1280)) || fail "the spectrum window runs off the screen (to x $plot_right)"
+echo "the spectrum window stands beside the calculator (x $plot_left to $plot_right)"
 # The spectrum window opens after the calculator and may keep the focus a while: the
 # calculator is activated, Alt+C pressed and the mark looked for until it shows.
 marked=false
