@@ -56,8 +56,8 @@ CalculationFormat::CalculationFormat(Format format, bool batch, RowFields fields
 
 std::size_t CalculationFormat::RowSize(const Calculation& calculation) const {
   // A row's five numbers, JSON's names or CSV's prefix, and the fields added to it.
-  const bool more = fields_.charges || fields_.masses != nullptr || fields_.losses;
-  const std::size_t numbers = 128 + (more ? 64 : 0);
+  const bool more = fields_.masses != nullptr || fields_.losses;
+  const std::size_t numbers = 128 + (more ? 64 : 0) + (fields_.charges ? 16 : 0);
   return records_.format() == Format::kTab && batch_
              ? numbers + calculation.mstarText.size() + calculation.mionText.size()
              : numbers;

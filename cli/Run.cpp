@@ -26,6 +26,7 @@ namespace {
 // repeats a long text (a batch line's m* and M+ in tab).
 constexpr std::size_t kRowsPerPiece = 16384;
 constexpr std::size_t kBytesPerPiece = std::size_t{1} << 20;
+constexpr std::size_t kPiecesInFlight = 6;
 
 // A calculation's texts and the masses they hold, or the message why they hold none. An
 // empty M+ text takes `defaultMion` (the spectrum's M+ with --spectrum).
@@ -120,7 +121,11 @@ void WriteRows(const CalculationFormat& format, const Calculation& calculation, 
   const std::function<void(Piece&)> emit = [](Piece& piece) {
     WriteStandardOutput(piece.text.View());
   };
-  RunInOrder<Piece>(rows > perPiece ? WorkerCount() : 0, fill, make, emit);
+  // The pieces in flight hold their text: a few megabytes whatever the machine's cores,
+  // with a worker fewer than pieces so that one is always being written.
+  const std::size_t pieces = kPiecesInFlight;
+  const std::size_t workers = std::min(WorkerCount(), pieces - 1);
+  RunInOrder<Piece>(rows > perPiece ? workers : 0, fill, make, emit, pieces);
 }
 
 void Write(const std::function<void(TextBuffer&)>& make) {

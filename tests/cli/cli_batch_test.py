@@ -176,8 +176,11 @@ check("a fault reported to a full disk", (done.stderr.decode(), done.returncode)
 # A long m* text that every row repeats costs its output, not its output in memory.
 with tempfile.NamedTemporaryFile("wb", delete=False) as f:
     f.write(b"0" * 60000 + b"5.5 3000\n")
+# The sanitizers' build keeps freed memory a while; it is told not to.
 done = subprocess.run(["/usr/bin/time", "-f", "%M", CALC, "--batch", f.name],
-                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=ENV)
+                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                      env=dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") +
+                               ":quarantine_size_mb=0"))
 os.unlink(f.name)
 rows = done.stdout.count(b"\r\n")
 check("long m* text: every row written", (rows > 100, done.stdout.startswith(b"0" * 60000)),
