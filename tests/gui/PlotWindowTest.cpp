@@ -235,41 +235,71 @@ class PlotWindowTest : public QObject {
   // The molecular ion keeps its label however the plot is zoomed and sized, and no two
   // labels meet, each standing over its own stick.
   void theMolecularIonIsLabelledAtEveryZoom() {
-    form_->OpenSpectrum(Data("cholesterol-like.msp"));
-    auto* window = form_->PlotWindow;
-    QTRY_VERIFY(window->Current() != nullptr);
-    auto* plot = window->Plot;
-    const std::pair<double, double> ranges[] = {{0, 1e9},   {30, 400},  {100, 390}, {300, 390},
-                                                {370, 390}, {385, 388}, {200, 300}, {40, 120}};
-    for (const QSize size : {QSize(900, 620), QSize(640, 420), QSize(420, 300)}) {
-      window->resize(size);
-      QApplication::processEvents();
-      for (const auto& [low, high] : ranges) {
-        plot->SetRange(low, high);
-        const auto [from, to] = plot->Range();
-        const auto labels = plot->Labels();
-        const QString where = QStringLiteral("%1 .. %2 at %3x%4")
-                                  .arg(from)
-                                  .arg(to)
-                                  .arg(plot->width())
-                                  .arg(plot->height());
-        const bool mion = std::any_of(labels.begin(), labels.end(),
-                                      [](const auto& label) { return label.text == "386"; });
-        QVERIFY2(mion == (from <= 386 && to >= 386), qPrintable(where));
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-          // Centred over its stick; the M+'s may stand beside the top of its stick.
-          const double x = plot->PlaceOf(labels[i].text.toDouble()).x();
-          const QRectF& box = labels[i].box;
-          QVERIFY2(std::fabs(box.center().x() - x) <= 1.5 ||
-                       (labels[i].text == "386" && box.left() - 2 <= x && x <= box.right() + 2),
-                   qPrintable(where + " " + labels[i].text));
-          for (std::size_t j = 0; j < i; ++j) {
-            QVERIFY2(!labels[i].box.intersects(labels[j].box),
-                     qPrintable(where + " " + labels[i].text + " " + labels[j].text));
+    struct Case {
+      const char* file;
+      QString mion;
+      std::vector<std::pair<double, double>> ranges;
+    };
+    const Case cases[] = {
+        {"peak-table-pairs-a-line.jdx", "386", {{0, 1e9}, {300, 390}, {380, 390}, {40, 60}}},
+        {"profile-sqz-dif-dup.jdx", "92", {{0, 1e9}, {40, 50}, {85, 95}, {90, 93}, {30, 70}}},
+        {"cholesterol-like.msp",
+         "386",
+         {{0, 1e9},
+          {30, 400},
+          {100, 390},
+          {300, 390},
+          {370, 390},
+          {385, 388},
+          {200, 300},
+          {40, 120}}},
+    };
+    for (const Case& c : cases) {
+      form_->OpenSpectrum(Data(c.file));
+      auto* window = form_->PlotWindow;
+      QTRY_VERIFY(window->Current() != nullptr);
+      auto* plot = window->Plot;
+      for (const QSize size : {QSize(900, 620), QSize(640, 420), QSize(420, 300)}) {
+        window->resize(size);
+        QApplication::processEvents();
+        for (const auto& [low, high] : c.ranges) {
+          plot->SetRange(low, high);
+          const auto [from, to] = plot->Range();
+          const auto labels = plot->Labels();
+          const QString where = QStringLiteral("%1: %2 .. %3 at %4x%5")
+                                    .arg(c.file)
+                                    .arg(from)
+                                    .arg(to)
+                                    .arg(plot->width())
+                                    .arg(plot->height());
+          const double mion = c.mion.toDouble();
+          const bool labelled = std::any_of(labels.begin(), labels.end(), [&](const auto& label) {
+            return label.text == c.mion;
+          });
+          QVERIFY2(labelled == (from <= mion && to >= mion), qPrintable(where));
+          for (std::size_t i = 0; i < labels.size(); ++i) {
+            // Centred over its stick (a broad peak's over its apex); the M+'s may stand
+            // beside the top of its stick.
+            double mz = labels[i].text.toDouble();
+            for (const auto& peak : plot->Candidates()) {
+              if (labels[i].broad && std::fabs(peak.apex - mz) < 0.06) {
+                mz = peak.apex;
+              }
+            }
+            const double x = plot->PlaceOf(mz).x();
+            const QRectF& box = labels[i].box;
+            QVERIFY2(std::fabs(box.center().x() - x) <= 1.5 ||
+                         (labels[i].text == c.mion && box.left() - 2 <= x && x <= box.right() + 2),
+                     qPrintable(where + " " + labels[i].text));
+            for (std::size_t j = 0; j < i; ++j) {
+              QVERIFY2(!labels[i].box.intersects(labels[j].box),
+                       qPrintable(where + " " + labels[i].text + " " + labels[j].text));
+            }
           }
         }
       }
     }
+    auto* plot = form_->PlotWindow->Plot;
     // Zoomed in, the peaks that stand out there get labels the whole view gave none.
     plot->SetRange(60, 110);
     const auto labels = plot->Labels();
