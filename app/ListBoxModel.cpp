@@ -1,7 +1,6 @@
 #include "ListBoxModel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "LossFormulas.h"
@@ -99,15 +98,9 @@ QString TListBoxModel::RowHint(std::size_t index) const {
     hint += (hint.isEmpty() ? QStringLiteral("%1 → %2: in the spectrum ").arg(m1).arg(m2)
                             : QStringLiteral("; in the spectrum ")) +
             strength(m1) + QStringLiteral(", ") + strength(m2);
-    const auto mz1 = masses_->MeasuredMz(m1);
-    const auto mz2 = masses_->MeasuredMz(m2);
-    const auto measured = [](std::optional<double> mz) { return mz && *mz != std::nearbyint(*mz); };
-    if (measured(mz1) && measured(mz2)) {
-      const spectrum::MassTolerance tolerance{5, false};
-      hint += QStringLiteral("; from the exact masses ") +
-              QString::fromStdString(spectrum::LossFormulaField(
-                  spectrum::LossFormulas(*mz1, *mz2, tolerance, molecule_ ? &*molecule_ : nullptr),
-                  tolerance));
+    if (const auto exact = spectrum::MeasuredLossField(*masses_, m1, m2, {5, false},
+                                                       molecule_ ? &*molecule_ : nullptr)) {
+      hint += QStringLiteral("; from the exact masses ") + QString::fromStdString(*exact);
     }
   }
   return hint;

@@ -39,11 +39,6 @@ char* Put(std::string_view text, char* p) {
   return std::copy(text.begin(), text.end(), p);
 }
 
-// Whether a peak's m/z was measured to more than its whole mass.
-bool Measured(std::optional<double> mz) {
-  return mz && *mz != std::nearbyint(*mz);
-}
-
 }  // namespace
 
 CalculationFormat::CalculationFormat(Format format, bool batch, RowFields fields)
@@ -152,20 +147,15 @@ void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t 
 }
 
 std::string CalculationFormat::LossText(double m1, double m2) const {
-  const auto loss = static_cast<std::int64_t>(m1) - static_cast<std::int64_t>(m2);
+  const auto whole1 = static_cast<std::int64_t>(m1);
+  const auto whole2 = static_cast<std::int64_t>(m2);
   if (fields_.masses != nullptr && fields_.massTolerance) {
-    const auto mz1 = fields_.masses->MeasuredMz(static_cast<std::int64_t>(m1));
-    const auto mz2 = fields_.masses->MeasuredMz(static_cast<std::int64_t>(m2));
-    if (Measured(mz1) && Measured(mz2)) {
-      return spectrum::LossFormulaField(
-          spectrum::LossFormulas(*mz1, *mz2, *fields_.massTolerance, fields_.molecule),
-          *fields_.massTolerance);
+    if (auto field = spectrum::MeasuredLossField(*fields_.masses, whole1, whole2,
+                                                 *fields_.massTolerance, fields_.molecule)) {
+      return std::move(*field);
     }
   }
-  if (fields_.molecule != nullptr) {
-    return spectrum::HeldLossField(loss, *fields_.molecule);
-  }
-  return std::string(LossField(loss));
+  return spectrum::HeldLossField(whole1 - whole2, fields_.molecule);
 }
 
 char* CalculationFormat::PutMoreFields(double m1, double m2, Charges charges, char* p) const {

@@ -26,7 +26,6 @@
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "LossFormulas.h"
-#include "NeutralLosses.h"
 
 namespace quorvel {
 
@@ -481,24 +480,20 @@ void TPlotWindow::Explain() {
   Explains->setRowCount(static_cast<int>(pairs_.size()));
   for (std::size_t i = 0; i < pairs_.size(); ++i) {
     const spectrum::PeakPair& pair = pairs_[i];
-    const auto loss = static_cast<std::int64_t>(std::llround(pair.m1 - pair.m2));
-    // The loss's exact formulas where both peaks carry a measured m/z.
-    const auto mz1 =
-        masses_ ? masses_->MeasuredMz(static_cast<std::int64_t>(pair.m1)) : std::nullopt;
-    const auto mz2 =
-        masses_ ? masses_->MeasuredMz(static_cast<std::int64_t>(pair.m2)) : std::nullopt;
-    const auto measured = [](std::optional<double> mz) { return mz && *mz != std::nearbyint(*mz); };
-    const spectrum::MassTolerance tolerance{5, false};
+    const auto m1 = static_cast<std::int64_t>(pair.m1);
+    const auto m2 = static_cast<std::int64_t>(pair.m2);
+    const spectrum::Composition* molecule = molecule_ ? &*molecule_ : nullptr;
+    // The loss's exact formulas where both peaks carry a measured m/z, else its nominal
+    // hint; a pair that only changes its charge loses nothing.
+    std::optional<std::string> exact;
+    if (masses_ && pair.kind.charges.z1 == pair.kind.charges.z2) {
+      exact = spectrum::MeasuredLossField(*masses_, m1, m2, {5, false}, molecule);
+    }
     QString hint;
-    if (pair.kind.charges.z1 == pair.kind.charges.z2 && measured(mz1) && measured(mz2)) {
-      hint = QString::fromStdString(spectrum::LossFormulaField(
-          spectrum::LossFormulas(*mz1, *mz2, tolerance, molecule_ ? &*molecule_ : nullptr),
-          tolerance));
-    } else if (pair.kind.dissociates && molecule_) {
-      hint = QString::fromStdString(spectrum::HeldLossField(loss, *molecule_));
+    if (exact) {
+      hint = QString::fromStdString(*exact);
     } else if (pair.kind.dissociates) {
-      const std::string_view field = LossField(loss);
-      hint = QString::fromLatin1(field.data(), static_cast<int>(field.size()));
+      hint = QString::fromStdString(spectrum::HeldLossField(m1 - m2, molecule));
     }
     const QStringList fields = PairFields(pair, hint, haveVolts, width);
     for (int column = 0; column < fields.size(); ++column) {

@@ -47,14 +47,14 @@ std::vector<LossFormula> LossFormulas(double m1, double m2, MassTolerance tolera
   return fits;
 }
 
-std::string HeldLossField(std::int64_t loss, const Composition& molecule) {
-  if (IsImplausibleLoss(loss)) {
+std::string HeldLossField(std::int64_t loss, const Composition* molecule) {
+  if (molecule == nullptr || IsImplausibleLoss(loss)) {
     return std::string(LossField(loss));
   }
   std::string field;
   for (const LossIdentity& identity : IdentitiesOf(loss)) {
     const auto atoms = CompositionOf(identity.formula);
-    if (atoms && Holds(molecule, *atoms)) {
+    if (atoms && Holds(*molecule, *atoms)) {
       field += (field.empty() ? "" : " or ") + std::string(identity.formula);
     }
   }
@@ -78,6 +78,22 @@ std::string LossFormulaField(const std::vector<LossFormula>& formulas, MassToler
     field += std::string(fit.formula) + " (" + std::string(delta.data(), end) + " mDa)";
   }
   return field;
+}
+
+}  // namespace quorvel::spectrum
+
+namespace quorvel::spectrum {
+
+std::optional<std::string> MeasuredLossField(const WholeMasses& masses, std::int64_t m1,
+                                             std::int64_t m2, MassTolerance tolerance,
+                                             const Composition* molecule) {
+  const auto mz1 = masses.MeasuredMz(m1);
+  const auto mz2 = masses.MeasuredMz(m2);
+  const auto measured = [](std::optional<double> mz) { return mz && *mz != std::nearbyint(*mz); };
+  if (!measured(mz1) || !measured(mz2)) {
+    return std::nullopt;
+  }
+  return LossFormulaField(LossFormulas(*mz1, *mz2, tolerance, molecule), tolerance);
 }
 
 }  // namespace quorvel::spectrum

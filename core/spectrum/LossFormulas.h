@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Formula.h"
+#include "Peaks.h"
 
 namespace quorvel::spectrum {
 
@@ -38,12 +39,20 @@ std::vector<LossFormula> LossFormulas(double m1, double m2, MassTolerance tolera
                                       const Composition* molecule = nullptr);
 
 // LossField(loss) with the formulas `molecule` does not hold left out: the others joined
-// by " or ", "unusual" where LossField says so, "" where none is left.
+// by " or ", "unusual" where LossField says so, "" where none is left. Without a molecule
+// it is LossField(loss).
 //   28 of C7H6O -> "C2H4 or CO";  27 of C6H6 -> "" (no HCN without N)
-std::string HeldLossField(std::int64_t loss, const Composition& molecule);
+std::string HeldLossField(std::int64_t loss, const Composition* molecule);
 
 // The loss field of a row with measured masses: "CO (-0.4 mDa)", several joined by
 // " or ", and "none within 5 mDa" (or "none within 10 ppm") where none fits.
 std::string LossFormulaField(const std::vector<LossFormula>& formulas, MassTolerance tolerance);
+
+// The loss field of a row M1 -> M2 (whole masses) from a spectrum's peaks: where the peaks
+// at both masses carry a measured m/z (not a whole number), LossFormulaField of the
+// formulas of `molecule` (all, where it is null) that fit the measured loss; else nothing.
+std::optional<std::string> MeasuredLossField(const WholeMasses& masses, std::int64_t m1,
+                                             std::int64_t m2, MassTolerance tolerance,
+                                             const Composition* molecule);
 
 }  // namespace quorvel::spectrum
