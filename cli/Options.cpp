@@ -9,51 +9,39 @@
 namespace quorvel::cli {
 namespace {
 
-double ToleranceOf(std::string_view text, NumberSeparators separators) {
-  // The range in the notation the value is read in: "0,5" where that is how 0.5 is written.
-  const std::string range = "--tolerance must be a number above 0 and at most 0" +
-                            std::string(1, separators.decimal) + "5, not '" + std::string(text) +
-                            "'";
-  double tolerance = 0;
-  try {
-    tolerance = FloatFromFieldText(text, separators);
-  } catch (const Error&) {
-    throw UsageError(range);
-  }
-  if (!(tolerance > 0 && tolerance <= kMaxTolerance)) {
-    throw UsageError(range);
-  }
-  return tolerance;
-}
-
-double MinIntensityOf(std::string_view text, NumberSeparators separators) {
-  const std::string range =
-      "--min-intensity must be a number from 0 to 100, not '" + std::string(text) + "'";
-  double value = -1;
-  try {
-    value = FloatFromFieldText(text, separators);
-  } catch (const Error&) {
-    throw UsageError(range);
-  }
-  if (!(value >= 0 && value <= 100)) {
-    throw UsageError(range);
-  }
-  return value;
-}
-
-double VoltageOf(std::string_view text, NumberSeparators separators) {
-  const std::string range =
-      "--voltage must be a number of volts above 0, not '" + std::string(text) + "'";
+// The number `text` (in the locale's notation) where `inRange` takes it; else a usage
+// error of `option` "must be a number <range>".
+double NumberOf(std::string_view text, NumberSeparators separators, std::string_view option,
+                const std::string& range, bool (*inRange)(double)) {
+  const std::string message =
+      std::string(option) + " must be a number " + range + ", not '" + std::string(text) + "'";
   double value = 0;
   try {
     value = FloatFromFieldText(text, separators);
   } catch (const Error&) {
-    throw UsageError(range);
+    throw UsageError(message);
   }
-  if (!(value > 0 && value <= 1e9)) {
-    throw UsageError(range);
+  if (!inRange(value)) {
+    throw UsageError(message);
   }
   return value;
+}
+
+double ToleranceOf(std::string_view text, NumberSeparators separators) {
+  // The range in the notation the value is read in: "0,5" where that is how 0.5 is written.
+  return NumberOf(text, separators, "--tolerance",
+                  "above 0 and at most 0" + std::string(1, separators.decimal) + "5",
+                  [](double v) { return v > 0 && v <= kMaxTolerance; });
+}
+
+double MinIntensityOf(std::string_view text, NumberSeparators separators) {
+  return NumberOf(text, separators, "--min-intensity", "from 0 to 100",
+                  [](double v) { return v >= 0 && v <= 100; });
+}
+
+double VoltageOf(std::string_view text, NumberSeparators separators) {
+  return NumberOf(text, separators, "--voltage", "of volts above 0",
+                  [](double v) { return v > 0 && v <= 1e9; });
 }
 
 spectrum::MassTolerance MassToleranceOf(std::string_view text) {
