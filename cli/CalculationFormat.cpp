@@ -59,34 +59,24 @@ std::size_t CalculationFormat::RowSize(const Calculation& calculation) const {
 }
 
 void CalculationFormat::Begin(TextBuffer& out) const {
-  if (records_.format() != Format::kJson) {
-    records_.Begin(out);  // CSV's header
-  } else {
-    out.Append("[");
-  }
+  records_.Begin(out);
 }
 
 void CalculationFormat::End(bool none, TextBuffer& out) const {
-  if (records_.format() == Format::kJson) {
-    out.Append(none ? "]\n" : "\n]\n");
-  }
+  records_.End(none, out);
 }
 
 void CalculationFormat::AppendRows(const Calculation& calculation, bool first, std::size_t begin,
                                    std::size_t end, TextBuffer& out) const {
   switch (records_.format()) {
     case Format::kTab:
-      if (begin != end) {
-        AppendLines(calculation, begin, end,
-                    batch_ ? calculation.mstarText + "\t" + calculation.mionText + "\t" : "", out);
-      }
+      // A batch's rows are led by the line's m* and M+ texts.
+      AppendLines(calculation, begin, end,
+                  batch_ ? Prefix(calculation.mstarText, calculation.mionText) : "", out);
       return;
     case Format::kCsv:
-      if (begin != end) {
-        AppendLines(calculation, begin, end,
-                    ShortestText(calculation.mstar) + "," + ShortestText(calculation.mion) + ",",
-                    out);
-      }
+      AppendLines(calculation, begin, end,
+                  Prefix(ShortestText(calculation.mstar), ShortestText(calculation.mion)), out);
       return;
     case Format::kJson:
       break;
@@ -105,6 +95,11 @@ void CalculationFormat::AppendRows(const Calculation& calculation, bool first, s
     }
     out.Append("}");
   }
+}
+
+std::string CalculationFormat::Prefix(const std::string& mstar, const std::string& mion) const {
+  return std::string(records_.Lead(0)) + mstar + std::string(records_.Lead(1)) + mion +
+         std::string(records_.Lead(2));
 }
 
 void CalculationFormat::AppendLines(const Calculation& calculation, std::size_t begin,

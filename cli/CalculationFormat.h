@@ -78,6 +78,8 @@ class CalculationFormat {
   std::size_t RowSize(const Calculation& calculation) const;
 
  private:
+  // What leads a row that repeats its calculation's m* and M+ (tab in a batch, CSV).
+  std::string Prefix(const std::string& mstar, const std::string& mion) const;
   // Rows [begin, end), each led by `prefix` and closed as the format closes a record.
   void AppendLines(const Calculation& calculation, std::size_t begin, std::size_t end,
                    std::string_view prefix, TextBuffer& out) const;
