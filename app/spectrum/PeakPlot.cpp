@@ -225,19 +225,6 @@ double TPeakPlot::YOf(double mz, double percent, const QRectF& area, double top)
   return area.bottom() - area.height() * shown / top;
 }
 
-int TPeakPlot::NearestMark(double mz) const {
-  int best = -1;
-  double bestDistance = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < marks_.size(); ++i) {
-    const double distance = std::fabs(marks_[i].mz - mz);
-    if (distance < bestDistance) {
-      best = static_cast<int>(i);
-      bestDistance = distance;
-    }
-  }
-  return best;
-}
-
 std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
   const int count = static_cast<int>(marks_.size());
   if (anchor_ < 0 || current_ < 0 || anchor_ >= count || current_ >= count || anchor_ == current_) {
@@ -271,17 +258,13 @@ std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
   return span;
 }
 
-void TPeakPlot::SetRuler(double from, double to) {
-  anchor_ = NearestMark(from);
-  Choose(NearestMark(to));
-}
-
 std::vector<TPeakPlot::Label> TPeakPlot::Labels() const {
-  return LayOutLabels(PlotArea(size()), QFontMetrics(font()));
+  return LayOutLabels(PlotArea(size()), QFontMetrics(font()), TopPercent());
 }
 
 std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
-                                                      const QFontMetrics& metrics) const {
+                                                      const QFontMetrics& metrics,
+                                                      double top) const {
   std::vector<Label> labels;
   if (spectrum_ == nullptr) {
     return labels;
@@ -293,7 +276,6 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
     double top;
   };
   std::vector<Stick> sticks;
-  const double top = TopPercent();
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     const Mark& mark = marks_[i];
     if (mark.mz >= low_ && mark.mz <= high_) {
@@ -525,7 +507,7 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     }
   }
   // The labels.
-  for (const Label& label : LayOutLabels(area, metrics)) {
+  for (const Label& label : LayOutLabels(area, metrics, top)) {
     painter.setPen(label.broad ? QPen(kMarkerColour) : axisPen);
     painter.drawText(label.box, Qt::AlignCenter, label.text);
   }

@@ -66,8 +66,6 @@ class TPeakPlot : public QWidget {
     QString text;  // "91 -> 65: Δm/z 26.000, loss 26 (C2H2), m* 46.429"
   };
   std::optional<RulerSpan> Ruler() const;
-  // Fixes the ruler's end at the peak nearest `mz` and moves the current peak to `to`.
-  void SetRuler(double from, double to);
 
   // Intensities from `from` to `to` drawn `factor` times as high; nothing turns it off.
   void SetMagnifier(std::optional<std::pair<double, double>> range);
@@ -121,13 +119,14 @@ class TPeakPlot : public QWidget {
   double Shown(double mz, double percent) const;
   // Where `percent` at `mz` stands, for the plot's top at `top` (TopPercent).
   double YOf(double mz, double percent, const QRectF& area, double top) const;
-  std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics) const;
+  // The labels in `area`, for the plot's top at `top` (TopPercent).
+  std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics,
+                                  double top) const;
   // Sets the range after keeping the one in view for ZoomBack.
   void ZoomTo(double low, double high);
   void Zoom(double factor, double about);
   // The mark nearest to `x` within a few pixels, or -1.
   int MarkAt(QPointF point) const;
-  int NearestMark(double mz) const;
   const spectrum::Peak* CandidateAt(double mz) const;
   void Choose(int mark);
 
