@@ -18,11 +18,15 @@ sleep 0.5
 echo "== the window (Xvfb, openbox)"
 "$build/bench/gui_bench" 2>/dev/null
 /usr/bin/python3 "$here/startup.py" "$build/bench/startup_bench" "${RUNS:-15}"
-library=$build/bench-spectra/library.msp
-if [[ -s $library ]]; then
-  echo "== the spectrum window (the library of bench/spectrum_bench.sh)"
-  "$build/bench/spectrum_gui_bench" "$library" 2>/dev/null
-fi
+# The libraries of bench/spectrum_bench.sh: 300,000 records of one layout with LF, and
+# 275,000 in every peak layout, runs of them mixed, most with CR LF (the window finds a
+# record again by its place in the file, which the line ends and layouts must not move).
+for library in library mixed-all; do
+  if [[ -s $build/bench-spectra/$library.msp ]]; then
+    echo "== the spectrum window ($library.msp of bench/spectrum_bench.sh)"
+    "$build/bench/spectrum_gui_bench" "$build/bench-spectra/$library.msp" 2>/dev/null
+  fi
+done
 echo "== export of the longest list (in a scratch directory of the build tree)"
 scratch=$(mktemp -d "$build/export-bench.XXXXXX")
 (cd "$scratch" && QT_QPA_PLATFORM=offscreen "$build/bench/export_bench" 2>/dev/null)

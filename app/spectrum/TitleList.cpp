@@ -63,6 +63,9 @@ void TTitleList::SetFilter(const QString& text) {
       }
     }
   }
+  if (shown == shown_) {
+    return;  // the same rows: nothing for the view to lay out again
+  }
   beginResetModel();
   shown_ = std::move(shown);
   endResetModel();
