@@ -346,9 +346,11 @@ void TForm1::OpenSpectrum(const QString& path) {
   });
   window->setAttribute(Qt::WA_DeleteOnClose);
   ListBox->setMouseTracking(true);  // for the row under the pointer, while it is open
-  // Beside the calculator, never over its controls where the screen has room.
-  window->show();
+  // Beside the calculator, never over its controls where the screen has room. The place
+  // is set before the window is shown, so that the window manager maps it there instead
+  // of placing it by its own rule while a later move is still on its way.
   window->PlaceBeside(frameGeometry());
+  window->show();
 }
 
 void TForm1::OpenSpectrumDialog() {
