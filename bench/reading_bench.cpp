@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
   {
     quorvel::spectrum::SpectrumReader reader(file, argv[1]);
     quorvel::spectrum::Spectrum spectrum;
-    bool continuous = false;
-    while (reader.NextUnfinished(spectrum, continuous)) {
+    quorvel::spectrum::DataKind kind = quorvel::spectrum::DataKind::kUnsaid;
+    while (reader.NextUnfinished(spectrum, kind)) {
       ++spectra;
       points += spectrum.points.size();
     }

@@ -231,7 +231,7 @@ int RunPeaks(const Options& options) {
   constexpr std::size_t kMostWorkers = 2;
   struct Stretch {
     std::vector<Spectrum> spectra;
-    std::vector<bool> continuous;
+    std::vector<spectrum::DataKind> kinds;
     std::size_t count = 0;
     bool first = false;
     std::string messages;
@@ -276,15 +276,15 @@ int RunPeaks(const Options& options) {
   bool any = false;
   const std::function<bool(Stretch&)> fill = [&](Stretch& stretch) {
     stretch.spectra.resize(kMostSpectra);
-    stretch.continuous.assign(kMostSpectra, false);
+    stretch.kinds.assign(kMostSpectra, spectrum::DataKind::kUnsaid);
     stretch.count = 0;
     stretch.first = !any;
     std::size_t points = 0;
-    bool said = false;
+    spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
     while (stretch.count < kMostSpectra && points < kStretchPoints &&
-           reader.NextUnfinished(stretch.spectra[stretch.count], said)) {
+           reader.NextUnfinished(stretch.spectra[stretch.count], kind)) {
       points += stretch.spectra[stretch.count].points.size();
-      stretch.continuous[stretch.count++] = said;
+      stretch.kinds[stretch.count++] = kind;
     }
     stretch.messages = reader.TakeMessages();
     any = any || stretch.count != 0;
@@ -295,7 +295,7 @@ int RunPeaks(const Options& options) {
     stretch.spectrum = 0;
     stretch.point = 0;
     for (std::size_t i = 0; i < stretch.count; ++i) {
-      spectrum::Finish(stretch.spectra[i], stretch.continuous[i]);
+      spectrum::Finish(stretch.spectra[i], stretch.kinds[i], false);
     }
     appendText(stretch);
   };

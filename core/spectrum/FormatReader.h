@@ -35,8 +35,12 @@ class FormatReader {
 
   // The next spectrum: true with a spectrum in `spectrum` (points as read, not yet
   // finished), or with a refusal in `problem` and `spectrum` to be dropped; false at the
-  // end of the file. `problem` may also carry a warning for a spectrum read.
-  virtual bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) = 0;
+  // end of the file. `problem` may also carry a warning for a spectrum read. `kind` says
+  // what the file declares the spectrum's data to be.
+  virtual bool Next(Spectrum& spectrum, Problem& problem, DataKind& kind) = 0;
+  // Why a file that ends with no spectrum and no refusal gave none, where the format can
+  // tell more than that it holds none; empty otherwise.
+  virtual std::string WhyNone() const { return {}; }
 };
 
 }  // namespace quorvel::spectrum

@@ -139,7 +139,43 @@ std::string NormalFormula(std::string_view formula) {
   return normal;
 }
 
+std::string_view WithoutCharge(std::string_view formula) {
+  std::string_view text = Trimmed(formula);
+  std::size_t end = text.size();
+  // A radical's dot after the charge: "+*", "+\u2022".
+  if (end > 0 && text[end - 1] == '*') {
+    --end;
+  } else if (end >= 3 && text.substr(end - 3) == "\u2022") {
+    end -= 3;
+  }
+  // Digits on either side of one sign: "+", "2+", "+2", "-".
+  std::size_t at = end;
+  while (at > 0 && IsDigit(text[at - 1])) {
+    --at;
+  }
+  const bool digitsAfter = at != end;
+  if (at == 0 || (text[at - 1] != '+' && text[at - 1] != '-')) {
+    return formula;
+  }
+  --at;
+  if (!digitsAfter) {
+    while (at > 0 && IsDigit(text[at - 1]) && at > 1 && text[at - 2] == ']') {
+      --at;
+    }
+  }
+  // The charge follows a bracket, or a symbol or count with no blank before the sign.
+  if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '+' || text[at - 1] == '-') {
+    return formula;
+  }
+  std::string_view rest = text.substr(0, at);
+  if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']') {
+    rest = rest.substr(1, rest.size() - 2);
+  }
+  return rest;
+}
+
 std::optional<Composition> CompositionOf(std::string_view formula) {
+  formula = WithoutCharge(formula);
   // The counts of the groups open at each depth.
   constexpr std::size_t kDeepest = 9;
   // Each is emptied as it opens: only the outermost is at once.

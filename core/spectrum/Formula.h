@@ -18,8 +18,9 @@ std::string NormalFormula(std::string_view formula);
 
 // The nominal mass of a molecular formula: each element counted at the whole mass of its
 // most abundant isotope (C 12, H 1, N 14, O 16, Cl 35, Br 79, ...). Blanks between
-// symbols and counts, and groups in parentheses with a count, are read. An element it
-// does not know, a charge or anything else it cannot read gives no mass.
+// symbols and counts, and groups in parentheses with a count, are read, and an ion's
+// formula is read without its charge (WithoutCharge). An element it does not know or
+// anything else it cannot read gives no mass.
 //   "C27H46O"      -> 386
 //   "C 3 H 8 O 1"  -> 60
 //   "(CH3)4Si"     -> 88
@@ -32,6 +33,15 @@ inline constexpr std::size_t kElementCount = 57;
 // How many atoms of each element a formula holds, by the element's place in the table
 // of elements.
 using Composition = std::array<std::int64_t, kElementCount>;
+
+// A formula written as an ion without its charge: a trailing "+", "-", "2+" or "+2"
+// (with a radical's "*" or "\u2022" after it) that follows a bracket or stands right after
+// a symbol or count, and the brackets round the rest. The formulas CompositionOf,
+// NominalMass and MonoisotopicMass read are taken so: an ion's formula gives the ion's
+// atoms and mass, as MassBank's CH$FORMULA writes one.
+//   "[C30H63N2O]+" -> "C30H63N2O";  "C7H7+" -> "C7H7";  "[C6H6]2+" -> "C6H6"
+//   "CH3 + H2O" -> unchanged (a sum);  "C2H6O" -> unchanged
+std::string_view WithoutCharge(std::string_view formula);
 
 // The atoms of a formula, read as NominalMass reads it; the parts of a sum joined by
 // "+" ("CH3 + H2O", as the table of losses writes two-step losses) add up. Nothing for a

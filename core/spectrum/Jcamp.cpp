@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "Formula.h"
 #include "Text.h"
@@ -23,10 +24,15 @@ std::string NormalValue(std::string_view value) {
   return normal;
 }
 
-// The items of a list value such as "X, Y, T" (empty items kept, a stray last comma not).
+// The most items of a list value kept: a page has a few variables, and a list of
+// thousands of them would only take memory.
+constexpr std::size_t kMostItems = 64;
+
+// The items of a list value such as "X, Y, T" (empty items kept, a stray last comma not),
+// the first kMostItems of them.
 std::vector<std::string> ListOf(std::string_view value) {
   std::vector<std::string> items;
-  while (true) {
+  while (items.size() < kMostItems) {
     const std::size_t comma = value.find(',');
     items.emplace_back(Trimmed(value.substr(0, comma)));
     if (comma == std::string_view::npos) {
@@ -49,13 +55,99 @@ std::optional<double> NumberOf(std::string_view text) {
   return std::nullopt;
 }
 
-// Whether a unit of the x axis means m/z (an empty one is taken to).
-bool IsMassToCharge(std::string_view unit) {
-  const std::string normal = NormalValue(unit);
-  static constexpr std::array<std::string_view, 9> kUnits = {
-      "", "M/Z", "MZ", "M/E", "DALTONS", "DALTON", "DA", "U", "AMU"};
-  return std::find(kUnits.begin(), kUnits.end(), normal) != kUnits.end();
+// What the unit of an x axis says, compared in upper case without blanks.
+enum class AxisUnit { kMassToCharge, kNotMass, kOther };
+
+// The spellings of m/z that mass spectra carry, an empty unit among them: "M/Z", "m/z",
+// "AMU", "DALTON", "Da", "MASS", "MASS UNITS", any case, with or without blanks. The units
+// of other axes that plainly are not mass: time, wavenumber, wavelength, chemical shift,
+// frequency, temperature, volume. Any other unit is kOther (ARBITRARY, say).
+AxisUnit AxisUnitOf(std::string_view unit) {
+  std::string normal = NormalValue(unit);
+  std::erase_if(normal, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  static constexpr std::array<std::string_view, 17> kMass = {
+      "",         "M/Z",         "MZ",           "M/E",  "DALTONS",   "DALTON",
+      "DA",       "U",           "AMU",          "MASS", "MASSUNITS", "MASSUNIT",
+      "M/ZUNITS", "MASS/CHARGE", "MASSTOCHARGE", "TH",   "THOMSON"};
+  static constexpr std::array<std::string_view, 30> kNotMass = {
+      "SECONDS",     "SECOND",       "SEC",        "S",       "MINUTES",    "MINUTE",
+      "MIN",         "MILLISECONDS", "MSEC",       "HOURS",   "1/CM",       "CM-1",
+      "CM^-1",       "WAVENUMBERS",  "WAVENUMBER", "NM",      "NANOMETERS", "UM",
+      "MICROMETERS", "MICRONS",      "PPM",        "HZ",      "KHZ",        "MHZ",
+      "GHZ",         "KELVIN",       "CELSIUS",    "DEGREES", "VOLUME",     "ML"};
+  if (std::find(kMass.begin(), kMass.end(), normal) != kMass.end()) {
+    return AxisUnit::kMassToCharge;
+  }
+  if (std::find(kNotMass.begin(), kNotMass.end(), normal) != kNotMass.end()) {
+    return AxisUnit::kNotMass;
+  }
+  return AxisUnit::kOther;
 }
+
+// Whether a data type is that of a mass spectrum: an empty one, or one that names mass
+// or MS ("MASS SPECTRUM", "CONTINUOUS MASS SPECTRUM", "GC/MS"). "INFRARED SPECTRUM", "GAS
+// CHROMATOGRAPH" and "pH TITRATION" are not.
+bool IsMassSpectrumType(std::string_view type) {
+  bool empty = true;
+  while (!type.empty()) {
+    // The words of the type, split at anything but letters and digits.
+    std::size_t end = 0;
+    while (end < type.size() && IsAsciiAlnum(type[end])) {
+      ++end;
+    }
+    const std::string word = NormalValue(type.substr(0, end));
+    if (word == "MS" || word.find("MASS") != std::string::npos) {
+      return true;
+    }
+    empty = empty && word.empty();
+    type.remove_prefix(std::min(type.size(), end + 1));
+  }
+  return empty;
+}
+
+// What a data table's label and form, the block's ##DATA CLASS= and its data type say of
+// the kind of its data, in that order: ##PEAK TABLE= and a page's "PEAKS" (or a class of
+// PEAK TABLE) are peaks; ##XYDATA=, ##XYPOINTS= and a page's XYDATA, XYPOINTS or PROFILE
+// (or a class of XYDATA or XYPOINTS) are a profile, and so is a table that says nothing
+// in a block of a CONTINUOUS data type.
+DataKind KindOf(std::string_view label, std::string_view form, std::string_view dataClass,
+                std::string_view dataType) {
+  if (label == "PEAKTABLE") {
+    return DataKind::kPeaks;
+  }
+  if (label == "XYDATA" || label == "XYPOINTS") {
+    return DataKind::kProfile;
+  }
+  const std::string normalForm = NormalValue(form);
+  const auto inForm = [&](std::string_view word) {
+    return normalForm.find(word) != std::string::npos;
+  };
+  if (inForm("PEAKS")) {
+    return DataKind::kPeaks;
+  }
+  if (inForm("XYDATA") || inForm("XYPOINTS") || inForm("PROFILE")) {
+    return DataKind::kProfile;
+  }
+  const std::string normalClass = NormalValue(dataClass);
+  if (normalClass == "PEAKTABLE") {
+    return DataKind::kPeaks;
+  }
+  if (normalClass == "XYDATA" || normalClass == "XYPOINTS") {
+    return DataKind::kProfile;
+  }
+  if (NormalValue(dataType).find("CONTINUOUS") != std::string::npos) {
+    return DataKind::kProfile;
+  }
+  return DataKind::kUnsaid;
+}
+
+// Blocks open at once beyond this are read as following one another: LINK blocks nest a
+// level or two, and a file of unclosed blocks would otherwise keep them all.
+constexpr std::size_t kDeepestBlocks = 16;
+// The room for ordinates kept from one table for the next.
+constexpr std::size_t kKeptOrdinates = std::size_t{1} << 20;
+// Data types a message names.
+constexpr std::size_t kMostTypesNamed = 8;
 
 bool IsSeparator(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r';
@@ -63,9 +155,22 @@ bool IsSeparator(char c) {
 
 // How much of a value a message quotes.
 constexpr std::size_t kShown = 20;
+// How much of a data type or a unit.
+constexpr std::size_t kShownName = 40;
 
 std::string Shown(std::string_view text) {
   return spectrum::Shown(text, kShown);
+}
+
+// The X check's refusal of a line whose abscissa `written` (before the factor) lies
+// elsewhere than `reached` by the points before it (after the factor).
+std::string XCheckMessage(double x, double reached) {
+  std::array<char, 32> at{};
+  std::array<char, 32> expected{};
+  std::snprintf(at.data(), at.size(), "%.6g", x);
+  std::snprintf(expected.data(), expected.size(), "%.6g", reached);
+  return std::string("the X check fails: the line starts at x ") + at.data() +
+         ", where the points before it reach x " + expected.data() + " (a line left out?)";
 }
 
 }  // namespace
@@ -169,7 +274,7 @@ JcampReader::Block& JcampReader::Top() {
   return blocks_.back();
 }
 
-bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+bool JcampReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
   Lines::Line line;
   while (lines_.Next(line)) {
     if (line.tooLong) {
@@ -214,8 +319,8 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       const std::string_view value =
           equals == std::string_view::npos ? std::string_view() : Trimmed(start.substr(equals + 1));
       lastLabel_ = label;
-      if (Record(label, value, line.number, spectrum, problem, saidContinuous) &&
-          !problem.message.empty() && !problem.warning) {
+      if (Record(label, value, line.number, spectrum, problem, kind) && !problem.message.empty() &&
+          !problem.warning) {
         skipping_ = true;  // the refused table, to its end
         return true;
       }
@@ -240,7 +345,10 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuou
       std::string_view numbers = start;
       double value = 0;
       if (TakeNumber(numbers, value)) {
-        OpenTable("(XY..XY)", line.number, spectrum, problem, saidContinuous);
+        tables_ = true;
+        const Block& block = Top();
+        kind = KindOf("", "", block.dataClass, block.dataType);
+        OpenTable("(XY..XY)", line.number, spectrum, problem);
         if (!problem.message.empty() || !TableLine(text, line.number, false, spectrum, problem)) {
           skipping_ = true;
           return true;
@@ -268,11 +376,11 @@ bool JcampReader::EndTable(Spectrum& spectrum, Problem& problem) {
 }
 
 bool JcampReader::Record(const std::string& label, std::string_view value, std::size_t line,
-                         Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+                         Spectrum& spectrum, Problem& problem, DataKind& kind) {
   if (label == "TITLE") {
     // A block starts; inside a LINK block it is a child, else it follows the last.
-    if (!blocks_.empty() && NormalValue(blocks_.back().dataType) != "LINK" &&
-        !blocks_.back().ntuples) {
+    if (!blocks_.empty() &&
+        ((!blocks_.back().link && !blocks_.back().ntuples) || blocks_.size() == kDeepestBlocks)) {
       blocks_.pop_back();
     }
     blocks_.emplace_back();
@@ -288,6 +396,12 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
   Block& block = Top();
   if (label == "DATATYPE") {
     block.dataType = std::string(value);
+    block.link = block.link || NormalValue(value).rfind("LINK", 0) == 0;
+    NoteType(value);
+  } else if (label == "BLOCKS") {
+    block.link = true;
+  } else if (label == "DATACLASS") {
+    block.dataClass = std::string(value);
   } else if (label == "XUNITS") {
     block.xUnits = std::string(value);
   } else if (label == "MOLFORM") {
@@ -340,6 +454,7 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
   } else if (label == "NTUPLES") {
     block.ntuples = true;
     block.dataType = std::string(value);
+    NoteType(value);
   } else if (label == "ENDNTUPLES") {
     block.ntuples = false;
   } else if (label == "SYMBOL") {
@@ -358,23 +473,16 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
     block.page = "scan " + std::string(value);
   } else if (label == "PEAKTABLE" || label == "XYPOINTS" || label == "XYDATA" ||
              label == "DATATABLE") {
-    OpenTable(value, line, spectrum, problem, saidContinuous);
-    if (problem.message.empty()) {
-      saidContinuous =
-          saidContinuous || label == "XYPOINTS" || (label == "XYDATA" && table_ == Table::kAsdf);
-      const std::string form = NormalValue(value);
-      if (label == "DATATABLE" &&
-          (form.find("PROFILE") != std::string::npos || form.find("XYDATA") != std::string::npos)) {
-        saidContinuous = true;
-      }
-    }
+    tables_ = true;
+    kind = KindOf(label, value, block.dataClass, block.dataType);
+    OpenTable(value, line, spectrum, problem);
     return true;
   }
   return false;
 }
 
 void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
-                            Problem& problem, bool& saidContinuous) {
+                            Problem& problem) {
   Block& block = Top();
   MakeAnew(spectrum);
   spectrum.line = line;
@@ -386,7 +494,6 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
     spectrum.title += Utf8OrLatin1(block.page);
   }
   SetFormulaAndMion(spectrum, block.formula, block.mw);
-  saidContinuous = NormalValue(block.dataType).find("CONTINUOUS") != std::string::npos;
   tableLine_ = line;
   expected_ = block.points;
   block.points.reset();
@@ -426,19 +533,32 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
       lastX_ = *f;
     }
   }
-  const std::string normal = NormalValue(form);
   pendingCount_ = 0;
   ys_.clear();
   asdf_ = AsdfState{};
+  checkPending_ = false;
+  firstLineX_.reset();
+  secondLine_.reset();
+  lineX_.reset();
+  table_ = Table::kPairs;
+  if (!IsMassSpectrumType(block.dataType)) {
+    problem = Problem{line, "the data type is " + Shown(Trimmed(block.dataType), kShownName) +
+                                ", not a mass spectrum"};
+    return;
+  }
+  const AxisUnit unit = AxisUnitOf(xUnits);
+  if (unit == AxisUnit::kNotMass) {
+    problem = Problem{line, "the x axis is in " + Shown(Trimmed(xUnits), kShownName) + ", not m/z"};
+    return;
+  }
+  const std::string normal = NormalValue(form);
   if (normal.rfind("(X++(Y..Y))", 0) == 0) {
     table_ = Table::kAsdf;
     group_ = 1;
   } else if (normal.rfind("(XY..XY)", 0) == 0 || normal.rfind("(XYM..XYM)", 0) == 0 ||
              normal.rfind("(XYW..XYW)", 0) == 0) {
-    table_ = Table::kPairs;
     group_ = normal[3] == '.' ? 2 : 3;
   } else {
-    table_ = Table::kPairs;
     problem = Problem{line, "a data table of the form '" + Shown(form) +
                                 "' is not read; (XY..XY), (XYW..XYW), (XYM..XYM) and "
                                 "(X++(Y..Y)) are"};
@@ -450,20 +570,63 @@ void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& s
       return;
     }
   }
-  const std::string type = NormalValue(block.dataType);
-  if (type.find("SPECTRUM") != std::string::npos && type.find("MASS") == std::string::npos) {
-    problem = Problem{
-        line, "the data type is " + std::string(Trimmed(block.dataType)) + ", not a mass spectrum"};
-    return;
-  }
-  if (!IsMassToCharge(xUnits)) {
-    problem = Problem{line, "the x axis is in " + std::string(Trimmed(xUnits)) + ", not m/z"};
-    return;
-  }
   if (table_ == Table::kAsdf && (!firstX_ || !lastX_)) {
     problem = Problem{line, "an (X++(Y..Y)) table needs ##FIRSTX= and ##LASTX="};
     return;
   }
+  if (unit == AxisUnit::kOther) {
+    problem = Problem{
+        line, "the x axis is in " + Shown(Trimmed(xUnits), kShownName) + ", read as m/z", true};
+  }
+}
+
+void JcampReader::NoteType(std::string_view type) {
+  const std::string shown = Shown(Trimmed(type), kShownName);
+  if (types_.size() < kMostTypesNamed && !shown.empty() &&
+      std::find(types_.begin(), types_.end(), shown) == types_.end()) {
+    types_.push_back(shown);
+  }
+}
+
+std::string JcampReader::WhyNone() const {
+  std::string why = tables_ ? "no data table of a mass spectrum was read"
+                            : "no block holds a data table (##PEAK TABLE=, ##XYDATA=, ##XYPOINTS= "
+                              "or ##DATA TABLE=)";
+  for (std::size_t i = 0; i < types_.size(); ++i) {
+    why += (i == 0 ? "; the blocks are of the data types " : ", ") + types_[i];
+  }
+  return why;
+}
+
+bool JcampReader::CheckAbscissa(double x, std::size_t index, std::size_t line, Problem& problem) {
+  x *= xFactor_;
+  // The step between points: from ##FIRSTX=, ##LASTX= and ##NPOINTS= where the table has
+  // them all, else from the lines read so far (the first and the one before this).
+  std::optional<double> origin;
+  std::optional<double> step;
+  if (expected_ && *expected_ > 1) {
+    origin = *firstX_;
+    step = (*lastX_ - *firstX_) / (*expected_ - 1);
+  } else if (firstLineX_ && lineX_ && lineX_->second > firstLineX_->second) {
+    origin = firstLineX_->first;
+    step = (lineX_->first - firstLineX_->first) /
+           static_cast<double>(lineX_->second - firstLineX_->second);
+  }
+  if (!firstLineX_) {
+    firstLineX_.emplace(x, index);  // the first line: its ordinates start at 0
+  } else if (!step) {
+    secondLine_ = SecondLine{x, index, line};  // checked once the table's step is known
+  }
+  lineX_.emplace(x, index);
+  if (!step || !std::isfinite(*step)) {
+    return true;
+  }
+  const double reached = *origin + *step * static_cast<double>(index);
+  if (std::fabs(x - reached) <= std::fabs(*step) / 2) {
+    return true;
+  }
+  problem = Problem{line, XCheckMessage(x, reached)};
+  return false;
 }
 
 bool JcampReader::AddNumber(double value, double& x, double& y, std::size_t& count,
@@ -506,7 +669,6 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
     if (rest.empty()) {
       return true;
     }
-    bool checkFirst = false;
     if (!continued) {
       double x = 0;
       bool outOfRange = false;
@@ -518,13 +680,18 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
                                    Shown(rest) + "'"};
         return false;
       }
-      checkFirst = asdf_.endsInDif && !ys_.empty();
+      checkPending_ = asdf_.endsInDif && !ys_.empty();
       asdf_.last = AsdfState::Kind::kNone;
+      // The line's abscissa is the x of its first ordinate: of the check value, where it
+      // starts with one, the last point of the line before.
+      if (!CheckAbscissa(x, ys_.size() - (checkPending_ ? 1 : 0), line, problem)) {
+        return false;
+      }
     }
     const std::size_t before = ys_.size();
     const double lastY = asdf_.y;
     char bad = 0;
-    switch (DecodeAsdf(rest, asdf_, ys_, bad, kMaxPoints + (checkFirst ? 1 : 0))) {
+    switch (DecodeAsdf(rest, asdf_, ys_, bad, kMaxPoints + (checkPending_ ? 1 : 0))) {
       case AsdfFault::kNone:
         break;
       case AsdfFault::kCharacter:
@@ -538,7 +705,9 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
         problem = Problem{line, "an ordinate is beyond the range of numbers"};
         return false;
     }
-    if (checkFirst && ys_.size() > before) {
+    if (checkPending_ && ys_.size() > before) {
+      // The check value, wherever the line was cut into pieces.
+      checkPending_ = false;
       if (ys_[before] != lastY) {
         problem = Problem{line, "the Y check fails: the line starts at " + NumberText(ys_[before]) +
                                     ", the line before ended at " + NumberText(lastY)};
@@ -649,11 +818,30 @@ bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
       ys_.clear();
       return false;
     }
+    // The lines the step was not known for yet: the first and the second.
+    if (firstLineX_ && n > 1 && std::fabs(firstLineX_->first - first) > std::fabs(step) / 2) {
+      problem = Problem{tableLine_, "the X check fails: the table starts at x " +
+                                        NumberText(firstLineX_->first) + ", ##FIRSTX= says " +
+                                        NumberText(first)};
+      ys_.clear();
+      return false;
+    }
+    if (secondLine_ && n > 1) {
+      const double reached = first + step * static_cast<double>(secondLine_->index);
+      if (std::fabs(secondLine_->x - reached) > std::fabs(step) / 2) {
+        problem = Problem{secondLine_->line, XCheckMessage(secondLine_->x, reached)};
+        ys_.clear();
+        return false;
+      }
+    }
     spectrum.points.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       spectrum.points[i] = Point{first + step * static_cast<double>(i), ys_[i] * yFactor_};
     }
     ys_.clear();
+    if (ys_.capacity() > kKeptOrdinates) {
+      std::vector<double>().swap(ys_);  // a huge table's room is given back
+    }
     if (expected_ && *expected_ != static_cast<double>(n)) {
       problem = Problem{tableLine_, "##NPOINTS= says " + NumberText(*expected_) +
                                         ", the table holds " + std::to_string(n) + " points"};

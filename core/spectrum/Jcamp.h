@@ -73,12 +73,15 @@ class JcampReader : public FormatReader {
  public:
   explicit JcampReader(Lines& lines) : lines_(lines) {}
 
-  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+  bool Next(Spectrum& spectrum, Problem& problem, DataKind& kind) override;
+  std::string WhyNone() const override;
 
  private:
   struct Block {
     std::string title;
     std::string dataType;
+    std::string dataClass;
+    bool link = false;  // a LINK block, whose children follow
     std::string xUnits;
     std::string formula;
     std::string mw;
@@ -103,15 +106,20 @@ class JcampReader : public FormatReader {
   // Handles a record's label and value; true where it opens a data table, whose
   // spectrum is then set up in `spectrum` (or refused in `problem`).
   bool Record(const std::string& label, std::string_view value, std::size_t line,
-              Spectrum& spectrum, Problem& problem, bool& saidContinuous);
+              Spectrum& spectrum, Problem& problem, DataKind& kind);
   // Sets up the spectrum of a data table of `form` from the header records, or refuses it
   // in `problem` (its lines are then skipped).
-  void OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem,
-                 bool& saidContinuous);
+  void OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem);
+  // Keeps a data type met for WhyNone.
+  void NoteType(std::string_view type);
   // Reads one line of the open table (or a piece of one: `continued` for a piece after
   // the first); false with `problem` set where it is refused.
   bool TableLine(std::string_view text, std::size_t line, bool continued, Spectrum& spectrum,
                  Problem& problem);
+  // The X check of an (X++(Y..Y)) table: whether a line's abscissa `x` (before the
+  // factor) lies within half a step of the x that the `index` ordinates before it reach;
+  // false with `problem` set where it does not (a line left out, say).
+  bool CheckAbscissa(double x, std::size_t index, std::size_t line, Problem& problem);
   // `value` as the next number of the point of a pairs table being read (`x`, `y` and
   // the `count` of its numbers so far), the point added to `points` once whole; false,
   // adding nothing, where they hold kMaxPoints already, or where the point scaled by the
@@ -142,6 +150,22 @@ class JcampReader : public FormatReader {
   std::size_t pendingCount_ = 0;
   std::vector<double> ys_;  // of an (X++(Y..Y)) table
   AsdfState asdf_;
+  // The line's first ordinate is still to come and is its Y check value (the line
+  // before ended in DIF form); it may open the second piece of a long line.
+  bool checkPending_ = false;
+  // The abscissa of the table's first line, and of the line before, with the ordinates
+  // before each: for the X check of a table without ##NPOINTS=.
+  std::optional<std::pair<double, std::size_t>> firstLineX_;
+  std::optional<std::pair<double, std::size_t>> lineX_;
+  // The second line, checked at the table's end where the step is not known before.
+  struct SecondLine {
+    double x = 0;
+    std::size_t index = 0;
+    std::size_t line = 0;
+  };
+  std::optional<SecondLine> secondLine_;
+  std::vector<std::string> types_;  // the data types met, for WhyNone
+  bool tables_ = false;             // whether any data table was met
   std::optional<double> expected_;  // its NPOINTS
   std::size_t tableLine_ = 0;
   double xFactor_ = 1;

@@ -52,8 +52,8 @@ std::vector<std::string_view> Lines::LookAhead(std::size_t count) {
   Line line;
   while (ahead_.size() < count && ReadFromFile(line)) {
     ahead_.push_back(HeldOf(line));
-    if (line.text.find('\0') != std::string_view::npos) {
-      sawBinary_ = true;
+    if (line.text.find('\0') != std::string_view::npos && binaryLine_ == 0) {
+      binaryLine_ = line.number;
     }
   }
   std::vector<std::string_view> texts;

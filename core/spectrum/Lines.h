@@ -29,7 +29,9 @@ class Lines {
   // that stay until those lines are read.
   std::vector<std::string_view> LookAhead(std::size_t count);
   // Whether any of the lines looked ahead held a NUL byte.
-  bool SawBinary() const { return sawBinary_; }
+  bool SawBinary() const { return binaryLine_ != 0; }
+  // The first of them that did, 0 for none.
+  std::size_t BinaryLine() const { return binaryLine_; }
   // What a reader took itself from Unread(): bytes, and the whole lines they hold.
   struct Taken {
     std::size_t bytes = 0;
@@ -84,7 +86,7 @@ class Lines {
   Held last_;      // a copy of the line last read, once given back
   Line lastLine_;  // the line last read
   bool givenBack_ = false;
-  bool sawBinary_ = false;
+  std::size_t binaryLine_ = 0;
 };
 
 }  // namespace quorvel::spectrum

@@ -298,6 +298,30 @@ std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom&
   return {room.data(), std::min(length, room.size())};
 }
 
+MspField MspKeyOf(std::string_view key) {
+  using enum MspField;
+  static constexpr std::array<std::pair<std::string_view, MspField>, 12> kSpellings = {{
+      {"name", kName},
+      {"compound_name", kOtherName},
+      {"ch$name", kOtherName},
+      {"accession", kAccession},
+      {"formula", kFormula},
+      {"ch$formula", kFormula},
+      {"mw", kMw},
+      {"numpeaks", kNumPeaks},
+      {"num_peaks", kNumPeaks},
+      {"pk$num_peak", kNumPeaks},
+      {"pk$peak", kPeaks},
+      {"pk$annotation", kAnnotation},
+  }};
+  for (const auto& [spelling, field] : kSpellings) {
+    if (key == spelling) {
+      return field;
+    }
+  }
+  return kNone;
+}
+
 std::string MspKey(std::string_view text, std::string_view& value) {
   KeyRoom room;
   return std::string(MspKey(text, value, room));
@@ -339,8 +363,7 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers, bool* 
   return quoteOpen != nullptr || !numbers.empty();
 }
 
-bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
-  saidContinuous = false;
+bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
   MakeAnew(spectrum);
   bool started = false;
   bool inPeaks = false;   // peak lines have begun
@@ -350,6 +373,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
   std::string formula;
   std::string mw;
   std::string accession;  // MassBank's, the title where no name is given
+  std::string otherName;  // the title where no "Name:" gives one
   std::optional<double> count;
   Lines::Line line;
   const auto finish = [&]() {
@@ -357,8 +381,9 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       return true;
     }
     if (spectrum.title.empty()) {
-      spectrum.title = accession;
+      spectrum.title = otherName.empty() ? accession : otherName;
     }
+    kind = massBank ? DataKind::kUnsaid : DataKind::kPeaks;
     if (spectrum.points.empty()) {
       problem = Problem{spectrum.line, "the spectrum has no peaks"};
       return true;
@@ -488,6 +513,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
     std::string_view value;
     KeyRoom room;
     const std::string_view key = MspKey(text, value, room);
+    const MspField field = MspKeyOf(key);
     const bool digitFirst = text[0] >= '0' && text[0] <= '9';
     if (key.empty()) {
       if ((inPeaks || digitFirst) && !refused) {
@@ -504,9 +530,8 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       }
       continue;  // a KEY=VALUE line or other text of the header
     }
-    if (key == "name" && !spectrum.title.empty() && !inPeaks) {
-      // A record with a name and no peaks before this one: "Num Peaks: 0" and the next
-      // record without a blank line between.
+    if (field == MspField::kName && !spectrum.title.empty() && !inPeaks) {
+      // A record with a name and no peaks before this one, without a blank line between.
       lines_.GiveBack();
       return finish();
     }
@@ -520,28 +545,49 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
       spectrum.line = line.number;
       spectrum.offset = line.offset;
     }
-    if (key == "name" || (key == "ch$name" && spectrum.title.empty())) {
-      AssignUtf8OrLatin1(spectrum.title, value);
-    } else if (key == "accession") {
-      AssignUtf8OrLatin1(accession, value);
-    } else if (key == "formula" || key == "ch$formula") {
-      formula.assign(value);
-    } else if (key == "mw") {
-      mw.assign(value);
-    } else if (key == "numpeaks" || key == "pk$num_peak") {
-      std::string_view digits = value;
-      double number = 0;
-      if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0 && number <= 1e15 &&
-          number == std::floor(number)) {
-        count = number;
-      } else if (!refused) {
-        problem = Problem{line.number, "Num Peaks needs a count, not '" + Shown(value) + "'"};
-        refused = true;
+    switch (field) {
+      case MspField::kName:
+        AssignUtf8OrLatin1(spectrum.title, value);
+        break;
+      case MspField::kOtherName:
+        if (otherName.empty()) {
+          AssignUtf8OrLatin1(otherName, value);
+        }
+        break;
+      case MspField::kAccession:
+        AssignUtf8OrLatin1(accession, value);
+        break;
+      case MspField::kFormula:
+        formula.assign(value);
+        break;
+      case MspField::kMw:
+        mw.assign(value);
+        break;
+      case MspField::kNumPeaks: {
+        std::string_view digits = value;
+        double number = 0;
+        if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0 &&
+            number <= 1e15 && number == std::floor(number)) {
+          count = number;
+          if (number == 0 && key != "pk$num_peak") {
+            // The pairs would start on the next line, and there are none: the record
+            // ends here.
+            return finish();
+          }
+        } else if (!refused) {
+          problem = Problem{line.number, "Num Peaks needs a count, not '" + Shown(value) + "'"};
+          refused = true;
+        }
+        break;
       }
-    } else if (key == "pk$peak") {
-      massBank = true;
-    } else if (key == "pk$annotation") {
-      annotation = true;
+      case MspField::kPeaks:
+        massBank = true;
+        break;
+      case MspField::kAnnotation:
+        annotation = true;
+        break;
+      case MspField::kNone:
+        break;
     }
   }
   if (started) {
@@ -550,12 +596,12 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous)
   return false;
 }
 
-bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) {
+bool PeakListReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
   if (done_) {
     return false;
   }
   done_ = true;
-  saidContinuous = false;
+  kind = DataKind::kPeaks;
   spectrum = Spectrum{};
   char separator = 0;  // of the columns; ' ' for blanks
   bool header = true;  // a header line may still come

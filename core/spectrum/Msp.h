@@ -21,6 +21,30 @@ std::string MspKey(std::string_view text, std::string_view& value);
 using KeyRoom = std::array<char, 16>;
 std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom& room);
 
+// The fields of an MSP or MassBank record that the readers use.
+enum class MspField {
+  kNone,
+  kName,       // the record's title
+  kOtherName,  // its title where no kName gives one
+  kAccession,  // MassBank's: the title where no name is given
+  kFormula,
+  kMw,
+  kNumPeaks,
+  kPeaks,       // MassBank's PK$PEAK: the peak lines that follow hold three numbers
+  kAnnotation,  // MassBank's PK$ANNOTATION: the indented lines that follow are no peaks
+};
+// The field a key as MspKey gives it stands for, in the spellings libraries write (keys
+// are compared in lower case, blanks dropped):
+//   kName       "Name:", "NAME:", "name:"
+//   kOtherName  "COMPOUND_NAME:", "compound_name:" (MS-DIAL and GNPS exports), "CH$NAME:"
+//   kAccession  "ACCESSION:"
+//   kFormula    "Formula:", "FORMULA:", "CH$FORMULA:"
+//   kMw         "MW:"
+//   kNumPeaks   "Num Peaks:", "NUM PEAKS:", "Num peaks:", "NUM_PEAKS:", "PK$NUM_PEAK:"
+//   kPeaks      "PK$PEAK:";  kAnnotation  "PK$ANNOTATION:"
+// and kNone for any other key.
+MspField MspKeyOf(std::string_view key);
+
 // The numbers of a line made only of numbers and separators (blanks, TABs, ",", ";",
 // ":", brackets), with text in double quotes (peak annotations) left out; false for any
 // other line. With `quoteOpen`, for the pieces of a long line: the text starts inside a
@@ -38,17 +62,20 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers,
 using PlainBatch = std::array<Point, 512>;
 
 // Reads the NIST MSP text format and its variants, and MassBank records. A record is a
-// run of "Key: value" lines (any order and case; "Name", "Formula", "MW" and "Num Peaks"
-// are used) and of peak lines (pairs of m/z and intensity, as many a line as it holds).
-// It ends at a blank line after its peaks, at a key line after its peaks, or at "//".
-// MassBank's "CH$NAME", "CH$FORMULA", "PK$NUM_PEAK" and "PK$PEAK" (m/z, intensity and
-// relative intensity a line) stand for the same. A count that the peaks read do not
-// match is a warning, not a refusal.
+// run of "Key: value" lines (any order and case; the fields of MspKeyOf are used) and of
+// peak lines (pairs of m/z and intensity, as many a line as it holds). It ends at a blank
+// line after its peaks, at a key line after its peaks, or at "//"; as the pairs start on
+// the line after "Num Peaks:", a record of "Num Peaks: 0" ends at that line, and the
+// fields after it belong to the next record. A second "Name:" before any peak starts a
+// record too. MassBank's "PK$PEAK" lines hold m/z, intensity and relative intensity. A
+// count that the peaks read do not match is a warning, not a refusal. The peaks of an MSP
+// record are a list of peaks (centroids), however close their m/z; a MassBank record does
+// not say, and is judged by the points' shape (LooksLikeProfile).
 class MspReader : public FormatReader {
  public:
   explicit MspReader(Lines& lines) : lines_(lines), batch_(std::make_unique<PlainBatch>()) {}
 
-  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+  bool Next(Spectrum& spectrum, Problem& problem, DataKind& kind) override;
 
  private:
   Lines& lines_;
@@ -60,12 +87,12 @@ class MspReader : public FormatReader {
 // out), separated by a TAB, ";", "," or blanks, told from the first line of numbers,
 // after an optional header line. A decimal comma is read where the separator is not a
 // comma; a number that may hold a thousands separator ("1,234") is refused. The whole
-// file is one spectrum.
+// file is one spectrum, a list of peaks (centroids).
 class PeakListReader : public FormatReader {
  public:
   explicit PeakListReader(Lines& lines) : lines_(lines) {}
 
-  bool Next(Spectrum& spectrum, Problem& problem, bool& saidContinuous) override;
+  bool Next(Spectrum& spectrum, Problem& problem, DataKind& kind) override;
 
  private:
   Lines& lines_;

@@ -6,8 +6,10 @@
 namespace quorvel::spectrum {
 namespace {
 
-// Points mostly closer than this are profile data.
+// The median step of profile data whose kind the file does not say is below this.
 constexpr double kProfileSpacing = 0.3;
+// The fewest points such a profile holds.
+constexpr std::size_t kProfilePoints = 200;
 
 // Where between points a and b the intensity crosses `level`, by linear interpolation.
 double Crossing(const Point& a, const Point& b, double level) {
@@ -17,11 +19,10 @@ double Crossing(const Point& a, const Point& b, double level) {
   return a.mz + (level - a.intensity) * (b.mz - a.mz) / (b.intensity - a.intensity);
 }
 
-// Points of one m/z are made one, the largest, in place; returns how many are kept and
-// counts in `close` the steps between them shorter than kProfileSpacing. With `check`,
-// stops early and returns 0 at a point below the one before it, which needs sorting.
-std::size_t MergeSorted(std::vector<Point>& points, std::size_t& close, bool check) {
-  close = 0;
+// Points of one m/z are made one, the largest, in place; returns how many are kept.
+// With `check`, stops early and returns 0 at a point below the one before it, which
+// needs sorting.
+std::size_t MergeSorted(std::vector<Point>& points, bool check) {
   if (points.empty()) {
     return 0;
   }
@@ -34,11 +35,9 @@ std::size_t MergeSorted(std::vector<Point>& points, std::size_t& close, bool che
       last.intensity = std::max(last.intensity, point.intensity);
       continue;
     }
-    const double step = point.mz - last.mz;
-    if (check && step < 0) {
+    if (check && point.mz < last.mz) {
       return 0;
     }
-    close += step < kProfileSpacing ? 1 : 0;
     points[kept++] = last;
     last = point;
   }
@@ -48,10 +47,9 @@ std::size_t MergeSorted(std::vector<Point>& points, std::size_t& close, bool che
 
 }  // namespace
 
-void Finish(Spectrum& spectrum, bool saidContinuous) {
+void Finish(Spectrum& spectrum, DataKind kind, bool withPeaks) {
   auto& points = spectrum.points;
-  std::size_t close = 0;
-  std::size_t kept = MergeSorted(points, close, true);
+  std::size_t kept = MergeSorted(points, true);
   if (kept == 0 && !points.empty()) {
     // What was merged before the first step down is merged again after sorting, to the
     // same largest intensity. Points written from the highest m/z down are turned round
@@ -62,15 +60,44 @@ void Finish(Spectrum& spectrum, bool saidContinuous) {
     } else {
       std::stable_sort(points.begin(), points.end(), below);
     }
-    kept = MergeSorted(points, close, false);
+    kept = MergeSorted(points, false);
   }
   points.resize(kept);
-  // Most steps between the points shorter than kProfileSpacing: profile data.
-  spectrum.continuous = saidContinuous || (kept >= 8 && 2 * close > kept - 1);
+  spectrum.continuous =
+      kind == DataKind::kProfile || (kind == DataKind::kUnsaid && LooksLikeProfile(points));
   spectrum.peaks.clear();
-  if (spectrum.continuous) {
+  if (spectrum.continuous && withPeaks) {
     spectrum.peaks = FindPeaks(points);
   }
+}
+
+bool LooksLikeProfile(const std::vector<Point>& points) {
+  const std::size_t n = points.size();
+  if (n < kProfilePoints) {
+    return false;
+  }
+  std::vector<double> steps(n - 1);
+  std::size_t apexes = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    steps[i - 1] = points[i].mz - points[i - 1].mz;
+    if (i + 1 < n && points[i].intensity > points[i - 1].intensity &&
+        points[i].intensity > points[i + 1].intensity) {
+      ++apexes;
+    }
+  }
+  if (5 * apexes > n) {
+    return false;
+  }
+  const auto middle = steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2);
+  std::nth_element(steps.begin(), middle, steps.end());
+  const double median = *middle;
+  if (!(median > 0) || !(median < kProfileSpacing)) {
+    return false;
+  }
+  const auto even = std::count_if(steps.begin(), steps.end(), [median](double step) {
+    return step >= median / 2 && step <= median * 2;
+  });
+  return 10 * static_cast<std::size_t>(even) >= 9 * steps.size();
 }
 
 double BasePeak(const std::vector<Point>& points) {

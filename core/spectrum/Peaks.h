@@ -10,10 +10,20 @@
 namespace quorvel::spectrum {
 
 // Puts a spectrum as read into its final form: points ascending by m/z with one point
-// per m/z (the largest intensity where the file repeats one), continuous when the file
-// said so or when most of its points lie closer than 0.3 apart (profile data stored as a peak
-// table), and for continuous data its peaks (FindPeaks).
-void Finish(Spectrum& spectrum, bool saidContinuous);
+// per m/z (the largest intensity where the file repeats one), continuous where `kind`
+// says it is a profile, or where the file does not say and the points look like one
+// (LooksLikeProfile), and for continuous data its peaks (FindPeaks). A list the file
+// declares as peaks stays a list of peaks however close its m/z lie. Without `withPeaks`
+// the peaks are not looked for (what needs only the points saves their memory).
+void Finish(Spectrum& spectrum, DataKind kind, bool withPeaks = true);
+
+// Whether points ascending by m/z, of which the file does not say what they are, have
+// the shape of profile data: hundreds of them (200 or more), spaced about evenly (nine
+// steps in ten within half to twice the median step, which is below 0.3), and rising and
+// falling around apexes (at most one point in five higher than both its neighbours;
+// among sticks about one in three is). 13 centroids 0.2 apart are none; a scan of 1,400
+// points 0.05 apart over a few peaks is one.
+bool LooksLikeProfile(const std::vector<Point>& points);
 
 // The intensity of the base peak: the largest of the points, 0 where there are none.
 double BasePeak(const std::vector<Point>& points);

@@ -37,6 +37,13 @@ struct Spectrum {
   std::vector<Peak> peaks;             // continuous data only: its peaks, ascending by apex
 };
 
+// What a file says of the kind of data a spectrum holds. A table declared as peaks, an
+// MSP record and a plain peak list are lists of peaks (centroids) whatever the spacing of
+// their m/z; continuous data (JCAMP-DX XYDATA and XYPOINTS, pages declared so) is a
+// profile; where the format does not say (a MassBank record's peak list), Finish judges
+// by the points' shape.
+enum class DataKind { kUnsaid, kPeaks, kProfile };
+
 // Empties `spectrum` for the next one a reader reads, keeping the room of its points and
 // title: a file of many spectra then allocates nothing for most of them.
 inline void MakeAnew(Spectrum& spectrum) {

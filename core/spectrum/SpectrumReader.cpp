@@ -12,13 +12,29 @@ namespace {
 
 // Lines looked at to tell the format.
 constexpr std::size_t kLinesToTell = 64;
+// How much of a file's name a message shows.
+constexpr std::size_t kShownName = 255;
 
 }  // namespace
 
 SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
-    : name_(std::move(name)), lines_(file, name_) {}
+    : name_(Shown(name, kShownName)), lines_(file, name_) {}
 
 SpectrumReader::~SpectrumReader() = default;
+
+void SpectrumReader::Say(std::size_t line, std::string_view message) {
+  if (messages_.size() >= kMessagesKept) {
+    ++untold_;
+    return;
+  }
+  messages_ += name_;
+  if (line != 0) {
+    messages_ += ":" + std::to_string(line);
+  }
+  messages_ += ": ";
+  messages_ += message;
+  messages_ += "\n";
+}
 
 void SpectrumReader::Tell() {
   if (told_) {
@@ -27,15 +43,23 @@ void SpectrumReader::Tell() {
   told_ = true;
   const std::vector<std::string_view> ahead = lines_.LookAhead(kLinesToTell);
   if (lines_.SawBinary()) {
-    messages_ += name_ + ": not a spectrum file: it holds binary data\n";
+    Say(lines_.BinaryLine(), "not a spectrum file: it holds binary data");
     return;
   }
+  // The first line that is neither blank nor a comment.
   std::size_t first = 0;
-  while (first < ahead.size() && Trimmed(ahead[first]).empty()) {
+  while (first < ahead.size()) {
+    const std::string_view line = Trimmed(ahead[first]);
+    const bool comment =
+        line.substr(0, 2) == "$$" || (line.substr(0, 1) == "#" && line.substr(0, 2) != "##");
+    if (!line.empty() && !comment) {
+      break;
+    }
     ++first;
   }
+  toldLine_ = first + 1;
   if (first == ahead.size()) {
-    messages_ += name_ + ": the file holds no spectrum\n";
+    Say(1, "the file holds no spectrum");
     return;
   }
   const std::string_view start = Trimmed(ahead[first]);
@@ -43,11 +67,10 @@ void SpectrumReader::Tell() {
     reader_ = std::make_unique<JcampReader>(lines_);
     return;
   }
-  for (const std::string_view line : ahead) {
+  for (std::size_t i = first; i < ahead.size(); ++i) {
     std::string_view value;
-    const std::string key = MspKey(line, value);
-    if (key == "name" || key == "numpeaks" || key == "accession" || key == "ch$name" ||
-        key == "pk$num_peak") {
+    KeyRoom room;
+    if (MspKeyOf(MspKey(ahead[i], value, room)) != MspField::kNone) {
       reader_ = std::make_unique<MspReader>(lines_);
       standAlone_ = true;
       return;
@@ -68,38 +91,49 @@ void SpectrumReader::Tell() {
     reader_ = std::make_unique<PeakListReader>(lines_);
     return;
   }
-  messages_ += name_ + ":" + std::to_string(first + 1) +
-               ": not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num "
-               "Peaks:), a MassBank record or two columns of numbers\n";
+  Say(first + 1,
+      "not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num "
+      "Peaks:), a MassBank record or two columns of numbers");
 }
 
 bool SpectrumReader::Next(Spectrum& spectrum) {
-  bool saidContinuous = false;
-  if (!NextUnfinished(spectrum, saidContinuous)) {
+  DataKind kind = DataKind::kUnsaid;
+  if (!Read(spectrum, kind, false)) {
     return false;
   }
-  Finish(spectrum, saidContinuous);
+  Finish(spectrum, kind);
   return true;
 }
 
-bool SpectrumReader::NextUnfinished(Spectrum& spectrum, bool& saidContinuous) {
+bool SpectrumReader::NextUnfinished(Spectrum& spectrum, DataKind& kind) {
+  return Read(spectrum, kind, true);
+}
+
+bool SpectrumReader::Read(Spectrum& spectrum, DataKind& kind, bool pause) {
   Tell();
   if (!reader_) {
     if (!messages_.empty() && refused_ == 0) {
       refused_ = 1;  // the file itself
     }
+    atEnd_ = true;
     return false;
   }
-  for (;;) {
+  while (!pause || messages_.size() < kMessagesHeld) {
     Problem problem;
-    saidContinuous = false;
-    if (!reader_->Next(spectrum, problem, saidContinuous)) {
+    kind = DataKind::kUnsaid;
+    if (!reader_->Next(spectrum, problem, kind)) {
+      if (count_ == 0 && !atEnd_) {
+        // Nothing read and nothing refused: the file says what it holds instead.
+        const std::string why = reader_->WhyNone();
+        Say(toldLine_, why.empty() ? "the file holds no spectrum" : why);
+        refused_ = 1;
+      }
+      atEnd_ = true;
       return false;
     }
     ++count_;
     if (!problem.message.empty()) {
-      messages_ += name_ + ":" + std::to_string(problem.line) + ": " +
-                   (problem.warning ? "warning: " : "") + problem.message + "\n";
+      Say(problem.line, (problem.warning ? "warning: " : "") + problem.message);
     }
     if (!problem.message.empty() && !problem.warning) {
       ++refused_;
@@ -108,10 +142,16 @@ bool SpectrumReader::NextUnfinished(Spectrum& spectrum, bool& saidContinuous) {
     spectrum.index = count_;
     return true;
   }
+  return false;
 }
 
 std::string SpectrumReader::TakeMessages() {
-  return std::exchange(messages_, {});
+  std::string messages = std::exchange(messages_, {});
+  if (untold_ != 0) {
+    messages += name_ + ": " + std::to_string(untold_) + " more messages are left out\n";
+    untold_ = 0;
+  }
+  return messages;
 }
 
 }  // namespace quorvel::spectrum

@@ -14,8 +14,12 @@ namespace quorvel::spectrum {
 // Reads the spectra of a file one at a time, in bounded memory: a JCAMP-DX file, an MSP
 // library or a MassBank record, or a plain peak list, told from the content. A spectrum
 // that cannot be read is refused with a message "NAME:LINE: what is wrong" and the
-// reader goes on with the next; a file that holds none of the formats (or binary data)
-// gives one message and no spectra.
+// reader goes on with the next. The format is told from the first line that is not
+// blank or a comment ("$$" of JCAMP-DX, "#" of MSP files and peak lists): a "##" label
+// is JCAMP-DX wherever it comes after such lines; a key of MspKeys among the first lines
+// makes an MSP library or MassBank record; two columns of numbers make a peak list. A
+// file that holds none of the formats (or binary data) gives one message naming what was
+// expected and no spectra, and so does one from which nothing at all was read.
 //   "##TITLE=x\n##PEAK TABLE=(XY..XY)\n41,100 43,50\n##END=" -> one spectrum of two points
 //   "Name: x\nNum Peaks: 1\n41 100\n"                        -> one spectrum
 //   "m/z;intensity\n41;100\n"                                -> one spectrum
@@ -28,15 +32,22 @@ class SpectrumReader {
   SpectrumReader& operator=(const SpectrumReader&) = delete;
 
   // The next spectrum that could be read, finished (see Finish); false at the end. A
-  // message for each one refused before it, and each warning, is in Messages(). Throws
-  // Error when the file cannot be read.
+  // message for each one refused before it, and each warning, is in Messages(). Of the
+  // messages held between two calls of TakeMessages the first kMessagesKept bytes are
+  // kept, and the others counted in a last line. Throws Error when the file cannot be
+  // read.
   bool Next(Spectrum& spectrum);
   // The same without Finish: the caller finishes the spectrum, maybe on another thread,
-  // with Finish(spectrum, saidContinuous).
-  bool NextUnfinished(Spectrum& spectrum, bool& saidContinuous);
+  // with Finish(spectrum, kind). False at the end, and also, before it, where the
+  // messages held reach kMessagesHeld (a file whose records are all refused would
+  // otherwise gather them all): AtEnd() tells the two apart; TakeMessages and call again.
+  bool NextUnfinished(Spectrum& spectrum, DataKind& kind);
+  bool AtEnd() const { return atEnd_; }
   // The messages since the last call, "NAME:LINE: what is wrong" (a warning with
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();
+  static constexpr std::size_t kMessagesHeld = std::size_t{1} << 16;
+  static constexpr std::size_t kMessagesKept = std::size_t{1} << 20;
   std::size_t Refused() const { return refused_; }
   // Whether each spectrum's record stands on its own, so that a reader started at its
   // offset (Spectrum::offset) reads it again: true for MSP libraries and MassBank
@@ -45,8 +56,12 @@ class SpectrumReader {
 
  private:
   void Tell();
+  void Say(std::size_t line, std::string_view message);
+  // Next and NextUnfinished: with `pause`, false before the end too, where the messages
+  // held reach kMessagesHeld.
+  bool Read(Spectrum& spectrum, DataKind& kind, bool pause);
 
-  std::string name_;
+  std::string name_;  // as messages show it: control bytes escaped, cut
   Lines lines_;
   std::unique_ptr<FormatReader> reader_;
   bool told_ = false;
@@ -54,6 +69,9 @@ class SpectrumReader {
   std::size_t count_ = 0;  // spectra met, refused ones too
   std::size_t refused_ = 0;
   std::string messages_;
+  std::size_t untold_ = 0;    // messages counted beyond kMessagesKept
+  std::size_t toldLine_ = 0;  // the line the format was told from
+  bool atEnd_ = false;
 };
 
 }  // namespace quorvel::spectrum

@@ -62,7 +62,7 @@ check("peaks of prose", run("--peaks", "prose.txt")[1:],
       ("quorvel-calc: prose.txt:1: not a spectrum file: expected JCAMP-DX (##TITLE=), MSP "
        "(Name:, Num Peaks:), a MassBank record or two columns of numbers.\n", 1))
 check("peaks of a binary file", run("--peaks", "binary.bin")[1:],
-      ("quorvel-calc: binary.bin: not a spectrum file: it holds binary data.\n", 1))
+      ("quorvel-calc: binary.bin:1: not a spectrum file: it holds binary data.\n", 1))
 check("peaks of a directory", run("--peaks", ".")[1:],
       ("quorvel-calc: Cannot read .: Is a directory.\n", 1))
 check("peaks of a missing file", run("--peaks", "missing.jdx")[1:],

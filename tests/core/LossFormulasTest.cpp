@@ -29,7 +29,7 @@ TEST(ExactMass, OfFormulas) {
   }
   // An element whose isotope's mass is not kept, or no formula: no exact mass.
   EXPECT_FALSE(MonoisotopicMass("C6H5Fe").has_value());
-  EXPECT_FALSE(MonoisotopicMass("C6H6+").has_value());
+  EXPECT_FALSE(MonoisotopicMass("C6H6 +").has_value());
   // Nominal masses read sums as one formula too.
   EXPECT_EQ(NominalMass("CH3 + H2O"), 33);
 }

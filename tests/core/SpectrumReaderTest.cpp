@@ -90,7 +90,8 @@ const FileCase kFiles[] = {
     {"peak-table-xyw.jdx", "1 widths | - | - | 3 points 41:120 .. 58:310\n"},
     {"factors.jdx", "1 scaled | - | - | 2 points 41:120 .. 43:999\n"},
     {"xypoints.jdx", "1 points | - | - | 4 points 41:10 .. 42:0, continuous, 1 peaks\n"},
-    {"xydata-xy-pairs.jdx", "1 pairs under XYDATA | - | - | 2 points 41:120 .. 43:999\n"},
+    {"xydata-xy-pairs.jdx",
+     "1 pairs under XYDATA | - | - | 2 points 41:120 .. 43:999, continuous, 0 peaks\n"},
     {"xydata-pac.jdx", "1 PAC ordinates | - | - | 7 points 40:0 .. 40.6:0, continuous, 1 peaks\n"},
     {"linked-blocks.jdx",
      "1 first child | - | - | 2 points 41:120 .. 43:999\n"
@@ -100,8 +101,8 @@ const FileCase kFiles[] = {
      "2 a GC-MS run, T= 275 | - | - | 1 points 58:310 .. 58:310\n"},
     {"concatenated-blocks.jdx",
      "1 first of two | - | - | 1 points 41:120 .. 41:120\n"
-     "2 scans in one block, scan 1 | - | - | 1 points 43:999 .. 43:999\n"
-     "3 scans in one block, scan 2 | - | - | 2 points 58:310 .. 59:20\n"},
+     "2 scans in one block, scan 1 | - | - | 1 points 43:999 .. 43:999, continuous, 0 peaks\n"
+     "3 scans in one block, scan 2 | - | - | 2 points 58:310 .. 59:20, continuous, 0 peaks\n"},
     {"pairs-after-npoints.jdx", "1 pairs after NPOINTS | - | - | 2 points 41:120 .. 43:999\n"},
     {"cr-line-ends.jdx", "1 CR line ends | - | - | 2 points 41:120 .. 43:999\n"},
     {"profile-affn.jdx",
@@ -147,7 +148,51 @@ const FileCase kFiles[] = {
      "dup-and-negative.jdx:11: the m/z -5 is below 0\n"
      "dup-and-negative.jdx:17: the m/z range -1 to 2 of ##FIRSTX= and ##LASTX= goes below 0\n"
      "4 good | - | - | 1 points 41:100 .. 41:100\n"},
+    // Told by the first labelled line, after comments and blank lines.
+    {"comment-before-title.jdx",
+     "1 a run after comments, T= 61 | - | - | 2 points 41:120 .. 43:1000\n"
+     "2 a run after comments, T= 64 | - | - | 1 points 58:310 .. 58:310\n"},
+    // The spellings of m/z with CR line ends; units plainly not mass refused, others read
+    // with a warning; a data type of another technique refused.
+    {"x-units-cr.jdx",
+     "1 m/z spelt as mass units | - | - | 2 points 41:120 .. 43:999\n"
+     "2 m/z spelt amu | - | - | 2 points 41:120 .. 43:999\n"
+     "3 m/z spelt Da | - | - | 2 points 41:120 .. 43:999\n"
+     "4 m/z spelt massunits | - | - | 2 points 41:120 .. 43:999\n"
+     "x-units-cr.jdx:33: warning: the x axis is in ARBITRARY, read as m/z\n"
+     "5 an axis of no known unit | - | - | 2 points 41:120 .. 43:999\n"
+     "x-units-cr.jdx:40: the x axis is in SECONDS, not m/z\n"
+     "x-units-cr.jdx:47: the x axis is in HZ, not m/z\n"
+     "x-units-cr.jdx:54: the x axis is in 1/CM, not m/z\n"
+     "x-units-cr.jdx:61: the data type is GAS CHROMATOGRAPH, not a mass spectrum\n"},
+    {"link-without-spectrum.jdx",
+     "link-without-spectrum.jdx:1: no block holds a data table (##PEAK TABLE=, ##XYDATA=, "
+     "##XYPOINTS= or ##DATA TABLE=); the blocks are of the data types LINK, NMR PEAK "
+     "ASSIGNMENTS\n"},
+    // The X check: a line left out, in SQZ form and in DIF form where the Y check passes.
+    {"asdf-line-missing.jdx",
+     "asdf-line-missing.jdx:9: the X check fails: the line starts at x 40.8, where the points "
+     "before it reach x 40.6286 (a line left out?)\n"
+     "asdf-line-missing.jdx:19: the X check fails: the line starts at x 40.9, where the points "
+     "before it reach x 40.5 (a line left out?)\n"
+     "3 a table whose abscissae fit | - | - | 8 points 40:0 .. 40.7:0, continuous, 1 peaks\n"},
+    {"control-bytes.jdx",
+     "control-bytes.jdx:3: the data type is IR\\x1B[31m SPECTRUM, not a mass spectrum\n"
+     "control-bytes.jdx:9: the x axis is in SECONDS\\x07\\x07, not m/z\n"
+     "3 good | - | - | 1 points 41:100 .. 41:100\n"},
     // MSP and MassBank
+    {"compound-name.msp",
+     "1 only a compound name | C7H8 | 92 | 2 points 91:999 .. 92:700\n"
+     "2 a compound name before the accession | - | - | 1 points 65:120 .. 65:120\n"
+     "3 a NAME in capitals | - | - | 1 points 39:100 .. 39:100\n"},
+    {"num-peaks-zero-then-fields.msp",
+     "num-peaks-zero-then-fields.msp:1: the spectrum has no peaks\n"
+     "2 b | C2H6O | 46 | 1 points 46:100 .. 46:100\n"},
+    {"massbank-ion-formula.txt",
+     "1 a quaternary ammonium ion | [C30H63N2O]+ | 467 | 3 points 86.0964:1200 .. "
+     "467.4935:9990\n"},
+    {"massbank-close-centroids.txt",
+     "1 close centroids | C8H17N | 127 | 13 points 70.0651:1200 .. 128.38:150\n"},
     {"nist-crlf-no-last-end.msp",
      "1 First compound | C2H6O | 46 | 3 points 31:999 .. 46:220\n"
      "2 Second compound | - | - | 2 points 43:999 .. 58:120\n"},
@@ -198,7 +243,7 @@ const FileCase kFiles[] = {
     {"prose.txt",
      "prose.txt:1: not a spectrum file: expected JCAMP-DX (##TITLE=), MSP (Name:, Num Peaks:), "
      "a MassBank record or two columns of numbers\n"},
-    {"binary.bin", "binary.bin: not a spectrum file: it holds binary data\n"},
+    {"binary.bin", "binary.bin:1: not a spectrum file: it holds binary data\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Files, SpectrumFileTest, ::testing::ValuesIn(kFiles),
                          [](const auto& info) {
@@ -280,9 +325,44 @@ TEST(Formula, NominalMassFromTheFormula) {
   EXPECT_EQ(NominalMass("(CH3)4Si"), 88);
   EXPECT_EQ(NominalMass("C6H5Br"), 156);
   EXPECT_EQ(NominalMass("C6H5Xx"), std::nullopt);
-  EXPECT_EQ(NominalMass("C6H6+"), std::nullopt);
+  // An ion's formula, as MassBank writes one, gives the ion's mass; a sum does not.
+  EXPECT_EQ(NominalMass("C6H6+"), 78);
+  EXPECT_EQ(NominalMass("[C30H63N2O]+"), 467);
+  EXPECT_EQ(NominalMass("[C6H6]2+"), 78);
+  EXPECT_EQ(NominalMass("[C7H7]+*"), 91);
+  EXPECT_EQ(NominalMass("C6H6 +"), std::nullopt);
+  EXPECT_EQ(NominalMass("[C6H6"), std::nullopt);
   EXPECT_EQ(NominalMass(""), std::nullopt);
   EXPECT_EQ(NormalFormula("C 3 H 8 O 1"), "C3H8O");
+}
+
+// Where the file does not say, only hundreds of evenly spaced points rising and falling
+// around apexes are a profile: not centroids however close, nor an uneven list.
+TEST(Peaks, ProfileOnlyWhereThePointsLookLikeOne) {
+  std::vector<Point> scan;
+  for (int i = 0; i < 1400; ++i) {
+    const double mz = 30 + 0.05 * i;
+    const double offset = std::fmod(mz, 1.0) - 0.5;  // a peak at each n + 0.5
+    scan.push_back(Point{mz, 1000 * std::exp(-offset * offset / 0.005)});
+  }
+  EXPECT_TRUE(LooksLikeProfile(scan));
+  std::vector<Point> sticks;
+  for (int i = 0; i < 400; ++i) {
+    sticks.push_back(Point{50 + 0.05 * i, static_cast<double>((i * 7919) % 101)});
+  }
+  EXPECT_FALSE(LooksLikeProfile(sticks));
+  std::vector<Point> uneven = scan;
+  for (std::size_t i = 0; i < uneven.size(); ++i) {
+    uneven[i].mz = 30 + 0.0001 * static_cast<double>(i * i);
+  }
+  EXPECT_FALSE(LooksLikeProfile(uneven));
+  scan.resize(150);
+  EXPECT_FALSE(LooksLikeProfile(scan));
+  // A list the file declares as peaks stays one.
+  Spectrum spectrum;
+  spectrum.points.assign(scan.begin(), scan.end());
+  Finish(spectrum, DataKind::kPeaks);
+  EXPECT_FALSE(spectrum.continuous);
 }
 
 // A whole mass counts its points within 0.4: not a doubly charged ion at n + 0.5, not a
@@ -290,7 +370,7 @@ TEST(Formula, NominalMassFromTheFormula) {
 TEST(Peaks, WholeMassesSkipHalfMassesAndZeros) {
   Spectrum spectrum;
   spectrum.points = {{45.5, 300}, {65, 2400}, {105.1, 500}, {91, 19980}, {10, 0}, {91.2, 100}};
-  Finish(spectrum, false);
+  Finish(spectrum, DataKind::kUnsaid);
   const WholeMasses masses(spectrum);
   EXPECT_EQ(masses.Percent(91), 100.0);
   EXPECT_NEAR(*masses.Percent(65), 12.012, 0.001);
@@ -334,9 +414,10 @@ TEST(Peaks, FinishSortsAndMergesRepeatedMasses) {
       {{{41, 5}, {41, 9}, {39, 1}, {41, 3}}, "39/1 41/9", false},
       // From the highest m/z down, repeats among them.
       {{{58, 3}, {43, 1}, {43, 8}, {41, 2}}, "41/2 43/8 58/3", false},
+      // Close points of a file that does not say what they are: too few for a profile.
       {{{50, 1}, {50.1, 2}, {50.2, 3}, {50.3, 4}, {50.4, 3}, {50.5, 2}, {50.6, 1}, {50.7, 0}},
        "50/1 50.1/2 50.2/3 50.3/4 50.4/3 50.5/2 50.6/1 50.7/0",
-       true},
+       false},
       {{{50, 1}, {51, 2}, {52, 3}, {53, 4}, {54, 3}, {55, 2}, {56, 1}, {57, 0}},
        "50/1 51/2 52/3 53/4 54/3 55/2 56/1 57/0",
        false},
@@ -344,7 +425,7 @@ TEST(Peaks, FinishSortsAndMergesRepeatedMasses) {
   for (const Case& c : cases) {
     Spectrum spectrum;
     spectrum.points = c.points;
-    Finish(spectrum, false);
+    Finish(spectrum, DataKind::kUnsaid);
     std::string finished;
     for (const Point& point : spectrum.points) {
       if (!finished.empty()) {
@@ -635,6 +716,26 @@ TEST(LongLines, CompressedTableOnOneLine) {
   for (std::size_t i = 0; i < spectrum.points.size(); ++i) {
     ASSERT_EQ(spectrum.points[i].intensity, static_cast<double>(i % 3 + 1)) << i;
   }
+  std::fclose(file);
+}
+
+// A Y check value that opens the second piece of a long line, the line's only blank
+// standing after its abscissa: it is a check, not a point, wherever the line is cut.
+TEST(LongLines, CheckValueAtAPieceBoundary) {
+  // The second line: its abscissa and a blank, then 65,535 bytes that cannot be cut.
+  constexpr int kDifs = 65534;
+  std::string text = "##TITLE= cut\n##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##FIRSTX= 0\n##LASTX= " +
+                     std::to_string(kDifs + 1) + "\n##NPOINTS= " + std::to_string(kDifs + 2) +
+                     "\n##XYDATA= (X++(Y..Y))\n0 @J\n000001 A" + std::string(kDifs, '%') +
+                     "\n##END=\n";
+  std::FILE* file = fmemopen(text.data(), text.size(), "rb");
+  SpectrumReader reader(file, "mem");
+  Spectrum spectrum;
+  ASSERT_TRUE(reader.Next(spectrum));
+  EXPECT_EQ(reader.TakeMessages(), "");
+  ASSERT_EQ(spectrum.points.size(), static_cast<std::size_t>(kDifs + 2));
+  EXPECT_EQ(spectrum.points.back().mz, kDifs + 1);
+  EXPECT_EQ(spectrum.points[1].intensity, 1);
   std::fclose(file);
 }
 

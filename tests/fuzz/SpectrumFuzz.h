@@ -62,9 +62,9 @@ std::string ReadAll(std::string bytes) {
     Reader reader(lines);
     Spectrum spectrum;
     Problem problem;
-    bool continuous = false;
+    DataKind kind = DataKind::kUnsaid;
     std::size_t spectra = 0;
-    while (reader.Next(spectrum, problem, continuous)) {
+    while (reader.Next(spectrum, problem, kind)) {
       QUORVEL_FUZZ_CHECK(++spectra <= size + 1);
       transcript += std::to_string(problem.line) + ":" + problem.message +
                     (problem.warning ? " (warning)\n" : "\n");
@@ -83,7 +83,7 @@ std::string ReadAll(std::string bytes) {
         QUORVEL_FUZZ_CHECK(std::isfinite(point.mz) && std::isfinite(point.intensity) &&
                            point.mz >= 0);
       }
-      Finish(spectrum, continuous);
+      Finish(spectrum, kind);
       for (std::size_t i = 1; i < spectrum.points.size(); ++i) {
         QUORVEL_FUZZ_CHECK(spectrum.points[i - 1].mz < spectrum.points[i].mz);
       }
