@@ -18,6 +18,7 @@
 #include "Output.h"
 #include "Pipeline.h"
 #include "SpectrumRun.h"
+#include "SpectrumReader.h"
 
 namespace quorvel::cli {
 namespace {
@@ -282,7 +283,8 @@ int RunSpectrumRows(const Options& options, NumberSeparators separators) {
   const SpectrumRows rows{&masses, molecule ? &*molecule : nullptr,
                           chosen.mion ? std::to_string(*chosen.mion) : ""};
   if (!options.batch && options.mion.empty() && rows.mion.empty()) {
-    Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
+    Report("spectrum " + std::to_string(chosen.index) + " of " +
+           spectrum::ShownFileName(options.spectrumFile) +
            " gives no M+: give MION");
     return 1;
   }

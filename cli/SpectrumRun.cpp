@@ -15,6 +15,7 @@
 #include "Errors.h"
 #include "FixedFormat.h"
 #include "InputFile.h"
+#include "IsotopePeaks.h"
 #include "Output.h"
 #include "Peaks.h"
 #include "Pipeline.h"
@@ -191,7 +192,7 @@ std::string Percent(double value, Format format) {
 }  // namespace
 
 Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
-  const InputFile file(options.spectrumFile);
+  const InputFile file(options.spectrumFile, spectrum::ShownFileName(options.spectrumFile));
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   Spectrum spectrum;
   std::optional<Spectrum> chosen;
@@ -207,7 +208,7 @@ Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
   refusals = reader.Refused() != 0;
   ReportMessages(reader);
   if (!chosen) {
-    throw Error(options.spectrumFile + " holds no spectrum " + std::to_string(options.index) +
+    throw Error(spectrum::ShownFileName(options.spectrumFile) + " holds no spectrum " + std::to_string(options.index) +
                 " that could be read");
   }
   return std::move(*chosen);
@@ -264,7 +265,7 @@ int RunPeaks(const Options& options) {
     }
     return true;
   };
-  const InputFile file(options.spectrumFile);
+  const InputFile file(options.spectrumFile, spectrum::ShownFileName(options.spectrumFile));
   spectrum::SpectrumReader reader(file.get(), options.spectrumFile);
   TextBuffer start;
   if (format == Format::kJson) {
@@ -347,6 +348,9 @@ int RunTransitions(const Options& options) {
     for (std::size_t j = i; j-- > 0;) {
       const auto [m1, i1] = peaks[i];
       const auto [m2, i2] = peaks[j];
+      if (spectrum::IsIsotopePeak(chosen, masses, m1, m2)) {
+        continue;  // an ion and its own isotope peak: no fragmentation
+      }
       const Candidate pair{0, static_cast<double>(m1), static_cast<double>(m2)};
       const long double mstar = ApparentMassOf(pair);
       std::string broad;
@@ -382,7 +386,8 @@ int RunCandidates(const Options& options) {
   RecordStream records(RecordFormat(format, names));
   if (!chosen.continuous) {
     records.End();
-    Report("spectrum " + std::to_string(chosen.index) + " of " + options.spectrumFile +
+    Report("spectrum " + std::to_string(chosen.index) + " of " +
+           spectrum::ShownFileName(options.spectrumFile) +
            " is a list of peaks: metastable peaks show only in continuous (profile) data");
     return 1;
   }

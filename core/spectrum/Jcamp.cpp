@@ -591,7 +591,7 @@ void JcampReader::NoteType(std::string_view type) {
 std::string JcampReader::WhyNone() const {
   std::string why = tables_ ? "no data table of a mass spectrum was read"
                             : "no block holds a data table (##PEAK TABLE=, ##XYDATA=, ##XYPOINTS= "
-                              "or ##DATA TABLE=)";
+                              "or ##DATA TABLE=) to read";
   for (std::size_t i = 0; i < types_.size(); ++i) {
     why += (i == 0 ? "; the blocks are of the data types " : ", ") + types_[i];
   }

@@ -17,8 +17,12 @@ constexpr std::size_t kShownName = 255;
 
 }  // namespace
 
+std::string ShownFileName(std::string_view name) {
+  return Shown(name, kShownName);
+}
+
 SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
-    : name_(Shown(name, kShownName)), lines_(file, name_) {}
+    : name_(ShownFileName(name)), lines_(file, name_) {}
 
 SpectrumReader::~SpectrumReader() = default;
 

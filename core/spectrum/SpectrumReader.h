@@ -23,6 +23,10 @@ namespace quorvel::spectrum {
 //   "##TITLE=x\n##PEAK TABLE=(XY..XY)\n41,100 43,50\n##END=" -> one spectrum of two points
 //   "Name: x\nNum Peaks: 1\n41 100\n"                        -> one spectrum
 //   "m/z;intensity\n41;100\n"                                -> one spectrum
+// A file's name as the readers' messages show it: control bytes (a newline among them)
+// escaped as \xHH, and cut after 255 bytes.
+std::string ShownFileName(std::string_view name);
+
 class SpectrumReader {
  public:
   // `name` names the file in messages (its path as given).

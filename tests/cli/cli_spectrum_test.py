@@ -151,6 +151,76 @@ check("candidates of a list of peaks", run("--candidates", "blanks.txt")[1:],
       ("quorvel-calc: spectrum 1 of blanks.txt is a list of peaks: metastable peaks show only "
        "in continuous (profile) data.\n", 1))
 
+# Centroids closer than 0.3 are no profile: no broad peaks are made of them.
+check("candidates of close centroids", run("--candidates", "massbank-close-centroids.txt")[1:],
+      ("quorvel-calc: spectrum 1 of massbank-close-centroids.txt is a list of peaks: metastable "
+       "peaks show only in continuous (profile) data.\n", 1))
+# An ion and its own isotope peak are no transition: 387 -> 386 (M+1 of C27H46O) and
+# 372 -> 371 (the 13C peak of a fragment) are left out; 386 -> 371 and 389 -> 371 stay.
+out = run("--transitions", "cholesterol-like.msp", "--min-intensity", "0.1", "--format", "csv")[0]
+pairs = {(r["m1"], r["m2"]) for r in csv.DictReader(io.StringIO(out))}
+check("transitions leave out isotope pairs",
+      [(m1, m2) in pairs for m1, m2 in [("387.000", "386.000"), ("372.000", "371.000"),
+                                        ("386.000", "371.000"), ("389.000", "371.000")]],
+      [False, False, True, True])
+# A peak table whose x axis is in MASS UNITS, with CR line ends: 43 -> 41 at 39.09.
+out, err, status = run("--spectrum", "x-units-cr.jdx", "--format", "csv", "39.09", "43")
+check("MASS UNITS is m/z", (out.splitlines()[1], err, status),
+      ("39.09,43,0.002,43.000,41.000,2.000,39.093,100.0,12.0", "", 0))
+# A file name with control bytes is escaped in every message, so each stays one line.
+with tempfile.TemporaryDirectory() as tmp:
+    odd = os.path.join(tmp, "two\nlines\x1b[31m.jdx")
+    with open(odd, "w") as f:
+        f.write("$$ nothing but a comment\n##TITLE= empty\n##END=\n")
+    out, err, status = run("--peaks", odd)
+    check("file name escaped", (err, status),
+          (f"quorvel-calc: {tmp}/two\\x0Alines\\x1B[31m.jdx:2: no block holds a data table "
+           "(##PEAK TABLE=, ##XYDATA=, ##XYPOINTS= or ##DATA TABLE=) to read.\n", 1))
+    out, err, status = run("--spectrum", odd, "40")
+    check("file name escaped when no spectrum is chosen", err.splitlines()[-1],
+          f"quorvel-calc: {tmp}/two\\x0Alines\\x1B[31m.jdx holds no spectrum 1 that could be "
+          "read.")
+
+
+# Memory stays bounded whatever the readers meet: each input is a few tens of megabytes
+# of what once made a reader keep everything (nested blocks, long variable lists, records
+# all refused, tables of a form not read, profiles alternating 1 and 0).
+def peak_memory_mb(path):
+    env = dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0")
+    child = subprocess.Popen([CALC, "--peaks", path], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, env=env)
+    _, _, usage = os.wait4(child.pid, 0)
+    return usage.ru_maxrss / 1024
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    families = {
+        "nested.jdx": "##TITLE= a\n##DATA TYPE= LINK\n##BLOCKS= 1\n" * 400000,
+        "symbols.jdx": ("##TITLE= s\n##NTUPLES= MASS SPECTRUM\n##SYMBOL= " + "," * 60000 +
+                        "\n") * 300,
+        "refused.msp": "Name: r\nNum Peaks: 1\n41 abc\n\n" * 1000000,
+        "forms.jdx": "##TITLE= f\n##PEAK TABLE= (XYZ..XYZ)\n1 2 3\n" * 600000,
+    }
+    for name, text in families.items():
+        path = os.path.join(tmp, name)
+        with open(path, "w") as f:
+            f.write(text)
+        mb = peak_memory_mb(path)
+        check(f"memory of {name} ({len(text) >> 20} MB) within 150 MB (took {mb:.0f} MB)",
+              mb < 150, True)
+    # Four profiles of 2^22 points alternating 1 and 0, written with DUP counts.
+    path = os.path.join(tmp, "alternating.jdx")
+    with open(path, "w") as f:
+        for _ in range(4):
+            f.write("##TITLE= alternating\n##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##FIRSTX= 0\n"
+                    "##LASTX= 4194303\n##XYDATA= (X++(Y..Y))\n")
+            for line in range(4096):
+                f.write(f"{line * 1024} " + "A@" * 512 + "\n")
+            f.write("##END=\n")
+    mb = peak_memory_mb(path)
+    check(f"memory of four profiles of 2^22 points within 400 MB (took {mb:.0f} MB)", mb < 400,
+          True)
+
 # Usage errors.
 for args, message in [
         (["--peaks", "a", "356", "386"], "--peaks, --transitions and --candidates take no "

@@ -167,7 +167,7 @@ const FileCase kFiles[] = {
      "x-units-cr.jdx:61: the data type is GAS CHROMATOGRAPH, not a mass spectrum\n"},
     {"link-without-spectrum.jdx",
      "link-without-spectrum.jdx:1: no block holds a data table (##PEAK TABLE=, ##XYDATA=, "
-     "##XYPOINTS= or ##DATA TABLE=); the blocks are of the data types LINK, NMR PEAK "
+     "##XYPOINTS= or ##DATA TABLE=) to read; the blocks are of the data types LINK, NMR PEAK "
      "ASSIGNMENTS\n"},
     // The X check: a line left out, in SQZ form and in DIF form where the Y check passes.
     {"asdf-line-missing.jdx",

@@ -1,0 +1,75 @@
+#include "IsotopePeaks.h"
+
+#include <array>
+#include <string_view>
+
+namespace quorvel::spectrum {
+namespace {
+
+// A heavy isotope: the element, how many u heavier, and its abundance against all of the
+// element's atoms.
+struct HeavyIsotope {
+  std::string_view element;
+  int step;
+  double abundance;
+};
+constexpr std::array<HeavyIsotope, 8> kHeavy = {{
+    {"C", 1, 0.0107},
+    {"N", 1, 0.00364},
+    {"O", 2, 0.00205},
+    {"Si", 1, 0.0468},
+    {"Si", 2, 0.0310},
+    {"S", 2, 0.0425},
+    {"Cl", 2, 0.2424},
+    {"Br", 2, 0.4931},
+}};
+
+// How many atoms of `element` a composition holds.
+std::int64_t AtomsOf(const Composition& atoms, std::string_view element) {
+  const auto one = CompositionOf(element);
+  for (std::size_t i = 0; one && i < kElementCount; ++i) {
+    if ((*one)[i] != 0) {
+      return atoms[i];
+    }
+  }
+  return 0;
+}
+
+// A share against the light isotope: p / (1 - p).
+constexpr double Share(double abundance) {
+  return abundance / (1 - abundance);
+}
+
+}  // namespace
+
+IsotopeShares IsotopeSharesOf(const Composition& atoms) {
+  IsotopeShares shares;
+  for (const HeavyIsotope& heavy : kHeavy) {
+    const double share = static_cast<double>(AtomsOf(atoms, heavy.element)) * Share(heavy.abundance);
+    (heavy.step == 1 ? shares.plusOne : shares.plusTwo) += share;
+  }
+  const auto carbons = static_cast<double>(AtomsOf(atoms, "C"));
+  const double c13 = Share(kHeavy[0].abundance);
+  shares.plusTwo += carbons * (carbons - 1) / 2 * c13 * c13;
+  return shares;
+}
+
+bool IsIsotopePeak(const Spectrum& spectrum, const WholeMasses& masses, std::int64_t heavier,
+                   std::int64_t mass) {
+  const auto high = masses.Percent(heavier);
+  const auto low = masses.Percent(mass);
+  const std::int64_t step = heavier - mass;
+  if (!high || !low || !(*high < *low) || (step != 1 && step != 2)) {
+    return false;
+  }
+  if (spectrum.formula && spectrum.mion == mass) {
+    if (const auto atoms = CompositionOf(*spectrum.formula)) {
+      const IsotopeShares shares = IsotopeSharesOf(*atoms);
+      return *high <= 1.5 * (step == 1 ? shares.plusOne : shares.plusTwo) * *low;
+    }
+  }
+  return step == 1 &&
+         *high <= static_cast<double>(mass / 12) * Share(kHeavy[0].abundance) * *low;
+}
+
+}  // namespace quorvel::spectrum
