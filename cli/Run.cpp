@@ -17,8 +17,8 @@
 #include "InputFile.h"
 #include "Output.h"
 #include "Pipeline.h"
-#include "SpectrumRun.h"
 #include "SpectrumReader.h"
+#include "SpectrumRun.h"
 
 namespace quorvel::cli {
 namespace {
@@ -284,8 +284,7 @@ int RunSpectrumRows(const Options& options, NumberSeparators separators) {
                           chosen.mion ? std::to_string(*chosen.mion) : ""};
   if (!options.batch && options.mion.empty() && rows.mion.empty()) {
     Report("spectrum " + std::to_string(chosen.index) + " of " +
-           spectrum::ShownFileName(options.spectrumFile) +
-           " gives no M+: give MION");
+           spectrum::ShownFileName(options.spectrumFile) + " gives no M+: give MION");
     return 1;
   }
   const int status =

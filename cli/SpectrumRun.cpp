@@ -208,8 +208,8 @@ Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
   refusals = reader.Refused() != 0;
   ReportMessages(reader);
   if (!chosen) {
-    throw Error(spectrum::ShownFileName(options.spectrumFile) + " holds no spectrum " + std::to_string(options.index) +
-                " that could be read");
+    throw Error(spectrum::ShownFileName(options.spectrumFile) + " holds no spectrum " +
+                std::to_string(options.index) + " that could be read");
   }
   return std::move(*chosen);
 }

@@ -45,7 +45,8 @@ constexpr double Share(double abundance) {
 IsotopeShares IsotopeSharesOf(const Composition& atoms) {
   IsotopeShares shares;
   for (const HeavyIsotope& heavy : kHeavy) {
-    const double share = static_cast<double>(AtomsOf(atoms, heavy.element)) * Share(heavy.abundance);
+    const double share =
+        static_cast<double>(AtomsOf(atoms, heavy.element)) * Share(heavy.abundance);
     (heavy.step == 1 ? shares.plusOne : shares.plusTwo) += share;
   }
   const auto carbons = static_cast<double>(AtomsOf(atoms, "C"));
@@ -68,8 +69,7 @@ bool IsIsotopePeak(const Spectrum& spectrum, const WholeMasses& masses, std::int
       return *high <= 1.5 * (step == 1 ? shares.plusOne : shares.plusTwo) * *low;
     }
   }
-  return step == 1 &&
-         *high <= static_cast<double>(mass / 12) * Share(kHeavy[0].abundance) * *low;
+  return step == 1 && *high <= static_cast<double>(mass / 12) * Share(kHeavy[0].abundance) * *low;
 }
 
 }  // namespace quorvel::spectrum

@@ -64,7 +64,17 @@ AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double
 // range of a double (as written or once scaled), or a factor it needs that cannot be
 // read ("##YFACTOR=half"; a decimal comma, "##YFACTOR=0,5", as some instruments write
 // header numbers, is read with a warning; never in a table, where the comma separates x
-// and y).
+// and y). The x axis is m/z where its unit is one of the spellings of m/z (AxisUnitOf in
+// the reader: "M/Z", "m/z", "AMU", "DALTON", "DA", "MASS", "MASS UNITS", or none); a unit
+// plainly not mass (time, wavenumber, wavelength, ppm, frequency) refuses the spectrum,
+// naming it, and any other is read as m/z with a warning. A data type that names neither
+// mass nor MS ("INFRARED SPECTRUM", "GAS CHROMATOGRAPH") refuses it too. What the table
+// declares tells peaks from a profile: ##PEAK TABLE=, a page's "PEAKS" or a ##DATA CLASS=
+// of PEAK TABLE are peaks, ##XYDATA=, ##XYPOINTS= or a page's XYDATA, XYPOINTS or PROFILE
+// a profile. Each line of an (X++(Y..Y)) table is checked: its abscissa must lie within
+// half a step of the x its points before reach (the step from FIRSTX, LASTX and NPOINTS,
+// else from the lines read), or the table is refused at that line; a Y check value is
+// one wherever a long line is cut into pieces.
 // In an (X++(Y..Y)) table the abscissa and the ordinates follow DecodeAsdf's rule: every
 // letter is a compressed form's, so "35625E77J6" is the abscissa 35625 followed by the
 // ordinates 577 and 593, and "1 A1 12E5" gives 11, 12 and 55; a number has an exponent
