@@ -160,8 +160,9 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
 }
 
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
-// would, in one loop over the bytes: lines that start with a digit and hold numbers and
-// separators only, `group` (2 or 3) numbers to a point. Stops before the first line that
+// would, in one loop over the bytes: lines that start with a digit (after blanks, as
+// right-aligned columns do) and hold numbers and separators only, `group` (2 or 3) numbers
+// to a point, and in pairs a quoted annotation after an intensity. Stops before the first line that
 // is not such a line, is not wholly in `bytes`, or would bring the points beyond
 // kMaxPoints: the line by line path reads that one.
 Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatch& batch,
@@ -179,7 +180,12 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   const char* line = bytes.data();
   const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
   for (;;) {
-    if (line == end || static_cast<unsigned char>(*line - '0') >= 10) {
+    // Right-aligned columns lead a line with blanks; a line of blanks alone ends a record.
+    const char* start = line;
+    while (start != end && (*start == ' ' || *start == '\t')) {
+      ++start;
+    }
+    if (start == end || static_cast<unsigned char>(*start - '0') >= 10) {
       return taken();
     }
     if (held > kBatch / 2) {
@@ -189,7 +195,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     std::size_t added = held;
     if (group == 2 && end - line >= kTwoNumberBytes && added < kBatch &&
         points.size() + added < kMaxPoints) {
-      const char* const next = TakeTwoNumberLine(line, batch[added].mz, batch[added].intensity);
+      const char* const next = TakeTwoNumberLine(start, batch[added].mz, batch[added].intensity);
       if (next != nullptr) {
         held = added + 1;
         run.bytes = static_cast<std::size_t>(next - bytes.data());
@@ -201,7 +207,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     if (group == 2 && added < kBatch) {
       std::size_t count = 0;
       const char* const next = TakeWholePairsLine(
-          line, end, batch.data() + added,
+          start, end, batch.data() + added,
           std::min(kBatch - added, kMaxPoints - std::min(kMaxPoints, points.size() + added)),
           count);
       if (next != nullptr && static_cast<std::size_t>(next - line) <= LineReader::kLongestLine) {
@@ -212,16 +218,31 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
         continue;
       }
     }
-    const char* p = line;
+    const char* p = start;
     // A number and the separators after it; false where it is not followed by a
-    // separator or the line's end, or then by more (`last`: or by the line's end).
-    const auto number = [&](double& value, bool last) {
+    // separator or the line's end, or then by more (`last`: or by the line's end). After
+    // a pair's intensity (`annotated`) a quoted annotation closed on the line is passed
+    // over with the separators after it.
+    const auto number = [&](double& value, bool last, bool annotated) {
       if (!TakeNumberAt(p, end, value) || p == end ||
           (!separator(*p) && *p != '\n' && *p != '\r')) {
         return false;
       }
       while (p != end && separator(*p)) {
         ++p;
+      }
+      if (annotated && p != end && *p == '"') {
+        const char* close = p + 1;
+        while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
+          ++close;
+        }
+        if (close == end || *close != '"') {
+          return false;  // an annotation that goes on: the line by line path reads it
+        }
+        p = close + 1;
+        while (p != end && separator(*p)) {
+          ++p;
+        }
       }
       return p != end && *p != '"' && (last || (*p != '\n' && *p != '\r'));
     };
@@ -234,8 +255,9 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       Point& point = batch[added];
       double relative = 0;
       // A m/z led by a sign may be negative: the line by line path refuses that.
-      if (*p == '-' || !number(point.mz, false) || !number(point.intensity, group == 2) ||
-          (group == 3 && !number(relative, true))) {
+      if (*p == '-' || !number(point.mz, false, false) ||
+          !number(point.intensity, group == 2, group == 2) ||
+          (group == 3 && !number(relative, true, false))) {
         return taken();
       }
       ++added;

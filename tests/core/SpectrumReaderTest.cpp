@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "CaseName.h"
 #include "Formula.h"
@@ -523,9 +524,9 @@ std::string Listing(const std::string& text) {
   return listing + reader.TakeMessages();
 }
 
-// A file made twice, as it is and with its table lines indented by a blank: readers
-// take plain table lines by a quicker way than indented ones, and both must give the
-// same, wherever the lines fall in the reader's buffer and however they end.
+// A file made twice, as it is and with its table lines indented by a blank: the two
+// must read the same, wherever the lines fall in the reader's buffer and however they
+// end (JCAMP-DX tables take plain lines by a quicker way than indented ones).
 class TwoWays {
  public:
   // A number below `n`, the same each run.
@@ -590,6 +591,9 @@ TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
       "41 5-3",
       "41 5x",
       "1.",
+      "41 999 \"unclosed",
+      "41 999 \"a\" 42 7 \"b\"",
+      "41 999 \"\"",
   };
   TwoWays file;
   int records = 0;
