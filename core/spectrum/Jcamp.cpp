@@ -173,6 +173,15 @@ std::string XCheckMessage(double x, double reached) {
          ", where the points before it reach x " + expected.data() + " (a line left out?)";
 }
 
+// Whether a line's abscissa `x` fits the x `reached` by the points before it, within half
+// a step. A line that starts with a Y check value gives the x of that value, the last
+// point of the line before, in most files and that of the point after it in some: both
+// fit.
+bool AbscissaFits(double x, double reached, double step, bool checkValue) {
+  const double half = std::fabs(step) / 2;
+  return std::fabs(x - reached) <= half || (checkValue && std::fabs(x - reached - step) <= half);
+}
+
 }  // namespace
 
 std::string NormalLabel(std::string_view label) {
@@ -598,31 +607,32 @@ std::string JcampReader::WhyNone() const {
   return why;
 }
 
-bool JcampReader::CheckAbscissa(double x, std::size_t index, std::size_t line, Problem& problem) {
+bool JcampReader::CheckAbscissa(double x, std::size_t index, bool checkValue, std::size_t line,
+                                Problem& problem) {
   x *= xFactor_;
   // The step between points: from ##FIRSTX=, ##LASTX= and ##NPOINTS= where the table has
   // them all, else from the lines read so far (the first and the one before this).
-  std::optional<double> origin;
   std::optional<double> step;
   if (expected_ && *expected_ > 1) {
-    origin = *firstX_;
     step = (*lastX_ - *firstX_) / (*expected_ - 1);
   } else if (firstLineX_ && lineX_ && lineX_->second > firstLineX_->second) {
-    origin = firstLineX_->first;
     step = (lineX_->first - firstLineX_->first) /
            static_cast<double>(lineX_->second - firstLineX_->second);
   }
+  const std::optional<std::pair<double, std::size_t>> before = lineX_;
   if (!firstLineX_) {
     firstLineX_.emplace(x, index);  // the first line: its ordinates start at 0
   } else if (!step) {
-    secondLine_ = SecondLine{x, index, line};  // checked once the table's step is known
+    secondLine_ = SecondLine{x, index, line, checkValue};  // checked once the step is known
   }
   lineX_.emplace(x, index);
-  if (!step || !std::isfinite(*step)) {
+  if (!step || !std::isfinite(*step) || !before) {
     return true;
   }
-  const double reached = *origin + *step * static_cast<double>(index);
-  if (std::fabs(x - reached) <= std::fabs(*step) / 2) {
+  // From the line before: files whose abscissae drift a little from FIRSTX's grid over
+  // thousands of points still show a line left out, which moves it by whole lines.
+  const double reached = before->first + *step * static_cast<double>(index - before->second);
+  if (AbscissaFits(x, reached, *step, checkValue)) {
     return true;
   }
   problem = Problem{line, XCheckMessage(x, reached)};
@@ -684,7 +694,7 @@ bool JcampReader::TableLine(std::string_view text, std::size_t line, bool contin
       asdf_.last = AsdfState::Kind::kNone;
       // The line's abscissa is the x of its first ordinate: of the check value, where it
       // starts with one, the last point of the line before.
-      if (!CheckAbscissa(x, ys_.size() - (checkPending_ ? 1 : 0), line, problem)) {
+      if (!CheckAbscissa(x, ys_.size() - (checkPending_ ? 1 : 0), checkPending_, line, problem)) {
         return false;
       }
     }
@@ -828,7 +838,7 @@ bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
     }
     if (secondLine_ && n > 1) {
       const double reached = first + step * static_cast<double>(secondLine_->index);
-      if (std::fabs(secondLine_->x - reached) > std::fabs(step) / 2) {
+      if (!AbscissaFits(secondLine_->x, reached, step, secondLine_->checkValue)) {
         problem = Problem{secondLine_->line, XCheckMessage(secondLine_->x, reached)};
         ys_.clear();
         return false;

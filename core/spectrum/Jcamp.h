@@ -72,8 +72,8 @@ AsdfFault DecodeAsdf(std::string_view text, AsdfState& state, std::vector<double
 // declares tells peaks from a profile: ##PEAK TABLE=, a page's "PEAKS" or a ##DATA CLASS=
 // of PEAK TABLE are peaks, ##XYDATA=, ##XYPOINTS= or a page's XYDATA, XYPOINTS or PROFILE
 // a profile. Each line of an (X++(Y..Y)) table is checked: its abscissa must lie within
-// half a step of the x its points before reach (the step from FIRSTX, LASTX and NPOINTS,
-// else from the lines read), or the table is refused at that line; a Y check value is
+// half a step of the x its points reach from the line before (the step from FIRSTX, LASTX
+// and NPOINTS, else from the lines read), or the table is refused at that line; a Y check value is
 // one wherever a long line is cut into pieces.
 // In an (X++(Y..Y)) table the abscissa and the ordinates follow DecodeAsdf's rule: every
 // letter is a compressed form's, so "35625E77J6" is the abscissa 35625 followed by the
@@ -127,9 +127,11 @@ class JcampReader : public FormatReader {
   bool TableLine(std::string_view text, std::size_t line, bool continued, Spectrum& spectrum,
                  Problem& problem);
   // The X check of an (X++(Y..Y)) table: whether a line's abscissa `x` (before the
-  // factor) lies within half a step of the x that the `index` ordinates before it reach;
-  // false with `problem` set where it does not (a line left out, say).
-  bool CheckAbscissa(double x, std::size_t index, std::size_t line, Problem& problem);
+  // factor) lies within half a step of the x that the `index` ordinates before it reach
+  // from the line before (`checkValue`: the line starts with a Y check value); false with
+  // `problem` set where it does not (a line left out, say).
+  bool CheckAbscissa(double x, std::size_t index, bool checkValue, std::size_t line,
+                     Problem& problem);
   // `value` as the next number of the point of a pairs table being read (`x`, `y` and
   // the `count` of its numbers so far), the point added to `points` once whole; false,
   // adding nothing, where they hold kMaxPoints already, or where the point scaled by the
@@ -172,6 +174,7 @@ class JcampReader : public FormatReader {
     double x = 0;
     std::size_t index = 0;
     std::size_t line = 0;
+    bool checkValue = false;
   };
   std::optional<SecondLine> secondLine_;
   std::vector<std::string> types_;  // the data types met, for WhyNone
