@@ -64,9 +64,9 @@ using PlainBatch = std::array<Point, 512>;
 // Reads the NIST MSP text format and its variants, and MassBank records. A record is a
 // run of "Key: value" lines (any order and case; the fields of MspKeyOf are used) and of
 // peak lines (pairs of m/z and intensity, as many a line as it holds). It ends at a blank
-// line after its peaks, at a key line after its peaks, or at "//"; as the pairs start on
-// the line after "Num Peaks:", a record of "Num Peaks: 0" ends at that line, and the
-// fields after it belong to the next record. A second "Name:" before any peak starts a
+// line after its peaks, at a key line after its peaks, or at "//". A count of 0 leaves
+// nothing to follow its "Num Peaks: 0" line, so the record stops there and any field
+// below it opens the next record. A second "Name:" before any peak starts a
 // record too. MassBank's "PK$PEAK" lines hold m/z, intensity and relative intensity. A
 // count that the peaks read do not match is a warning, not a refusal. The peaks of an MSP
 // record are a list of peaks (centroids), however close their m/z; a MassBank record does
