@@ -158,10 +158,14 @@ std::string_view WithoutCharge(std::string_view formula) {
     return formula;
   }
   --at;
-  if (!digitsAfter) {
-    while (at > 0 && IsDigit(text[at - 1]) && at > 1 && text[at - 2] == ']') {
-      --at;
-    }
+  // Digits before the sign are the charge's only after a bracket ("[C6H6]2+"); in
+  // "C7H7+" they are a count.
+  std::size_t digits = at;
+  while (digits > 0 && IsDigit(text[digits - 1])) {
+    --digits;
+  }
+  if (!digitsAfter && digits < at && digits > 0 && text[digits - 1] == ']') {
+    at = digits;
   }
   // The charge follows a bracket, or a symbol or count with no blank before the sign.
   if (at == 0 || text[at - 1] == ' ' || text[at - 1] == '+' || text[at - 1] == '-') {

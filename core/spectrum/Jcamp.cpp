@@ -162,15 +162,19 @@ std::string Shown(std::string_view text) {
   return spectrum::Shown(text, kShown);
 }
 
-// The X check's refusal of a line whose abscissa `written` (before the factor) lies
-// elsewhere than `reached` by the points before it (after the factor).
+// An x of the X check as its messages show it, to six digits: 40.8, not
+// 40.800000000000004.
+std::string ShortNumber(double x) {
+  std::array<char, 32> text{};
+  std::snprintf(text.data(), text.size(), "%.6g", x);
+  return text.data();
+}
+
+// The X check's refusal of a line whose abscissa, after the factor, is `x` where the
+// points before it reach `reached`.
 std::string XCheckMessage(double x, double reached) {
-  std::array<char, 32> at{};
-  std::array<char, 32> expected{};
-  std::snprintf(at.data(), at.size(), "%.6g", x);
-  std::snprintf(expected.data(), expected.size(), "%.6g", reached);
-  return std::string("the X check fails: the line starts at x ") + at.data() +
-         ", where the points before it reach x " + expected.data() + " (a line left out?)";
+  return "the X check fails: the line starts at x " + ShortNumber(x) +
+         ", where the points before it reach x " + ShortNumber(reached) + " (a line left out?)";
 }
 
 // Whether a line's abscissa `x` fits the x `reached` by the points before it, within half
@@ -354,10 +358,7 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
       std::string_view numbers = start;
       double value = 0;
       if (TakeNumber(numbers, value)) {
-        tables_ = true;
-        const Block& block = Top();
-        kind = KindOf("", "", block.dataClass, block.dataType);
-        OpenTable("(XY..XY)", line.number, spectrum, problem);
+        OpenTable("", "(XY..XY)", line.number, spectrum, problem, kind);
         if (!problem.message.empty() || !TableLine(text, line.number, false, spectrum, problem)) {
           skipping_ = true;
           return true;
@@ -482,17 +483,17 @@ bool JcampReader::Record(const std::string& label, std::string_view value, std::
     block.page = "scan " + std::string(value);
   } else if (label == "PEAKTABLE" || label == "XYPOINTS" || label == "XYDATA" ||
              label == "DATATABLE") {
-    tables_ = true;
-    kind = KindOf(label, value, block.dataClass, block.dataType);
-    OpenTable(value, line, spectrum, problem);
+    OpenTable(label, value, line, spectrum, problem, kind);
     return true;
   }
   return false;
 }
 
-void JcampReader::OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum,
-                            Problem& problem) {
+void JcampReader::OpenTable(std::string_view label, std::string_view form, std::size_t line,
+                            Spectrum& spectrum, Problem& problem, DataKind& kind) {
   Block& block = Top();
+  tables_ = true;
+  kind = KindOf(label, form, block.dataClass, block.dataType);
   MakeAnew(spectrum);
   spectrum.line = line;
   spectrum.title = block.title;
@@ -815,49 +816,51 @@ void JcampReader::TakePlainTableLines(Spectrum& spectrum) {
   lines_.Took(taken);
 }
 
+bool JcampReader::EvenPoints(Spectrum& spectrum, Problem& problem) const {
+  const std::size_t n = ys_.size();
+  const double first = *firstX_;
+  const double step = n > 1 ? (*lastX_ - first) / static_cast<double>(n - 1) : 0;
+  if (first < 0 || *lastX_ < 0 || !std::isfinite(step)) {
+    problem = Problem{
+        tableLine_, "the m/z range " + NumberText(first) + " to " + NumberText(*lastX_) +
+                        " of ##FIRSTX= and ##LASTX= " +
+                        (std::isfinite(step) ? "goes below 0" : "is beyond the range of numbers")};
+    return false;
+  }
+  // The lines the step was not known for yet: the first and the second.
+  if (firstLineX_ && n > 1 && std::fabs(firstLineX_->first - first) > std::fabs(step) / 2) {
+    problem = Problem{tableLine_, "the X check fails: the table starts at x " +
+                                      ShortNumber(firstLineX_->first) + ", ##FIRSTX= says " +
+                                      ShortNumber(first)};
+    return false;
+  }
+  if (secondLine_ && n > 1) {
+    const double reached = first + step * static_cast<double>(secondLine_->index);
+    if (!AbscissaFits(secondLine_->x, reached, step, secondLine_->checkValue)) {
+      problem = Problem{secondLine_->line, XCheckMessage(secondLine_->x, reached)};
+      return false;
+    }
+  }
+  spectrum.points.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    spectrum.points[i] = Point{first + step * static_cast<double>(i), ys_[i] * yFactor_};
+  }
+  if (expected_ && *expected_ != static_cast<double>(n)) {
+    problem = Problem{tableLine_, "##NPOINTS= says " + NumberText(*expected_) +
+                                      ", the table holds " + std::to_string(n) + " points"};
+    return false;
+  }
+  return true;
+}
+
 bool JcampReader::CloseTable(Spectrum& spectrum, Problem& problem) {
   if (!ys_.empty()) {
-    const std::size_t n = ys_.size();
-    const double first = *firstX_;
-    const double step = n > 1 ? (*lastX_ - first) / static_cast<double>(n - 1) : 0;
-    if (first < 0 || *lastX_ < 0 || !std::isfinite(step)) {
-      problem = Problem{tableLine_, "the m/z range " + NumberText(first) + " to " +
-                                        NumberText(*lastX_) + " of ##FIRSTX= and ##LASTX= " +
-                                        (std::isfinite(step) ? "goes below 0"
-                                                             : "is beyond the range of numbers")};
-      ys_.clear();
-      return false;
-    }
-    // The lines the step was not known for yet: the first and the second.
-    if (firstLineX_ && n > 1 && std::fabs(firstLineX_->first - first) > std::fabs(step) / 2) {
-      problem = Problem{tableLine_, "the X check fails: the table starts at x " +
-                                        NumberText(firstLineX_->first) + ", ##FIRSTX= says " +
-                                        NumberText(first)};
-      ys_.clear();
-      return false;
-    }
-    if (secondLine_ && n > 1) {
-      const double reached = first + step * static_cast<double>(secondLine_->index);
-      if (!AbscissaFits(secondLine_->x, reached, step, secondLine_->checkValue)) {
-        problem = Problem{secondLine_->line, XCheckMessage(secondLine_->x, reached)};
-        ys_.clear();
-        return false;
-      }
-    }
-    spectrum.points.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      spectrum.points[i] = Point{first + step * static_cast<double>(i), ys_[i] * yFactor_};
-    }
+    const bool read = EvenPoints(spectrum, problem);
     ys_.clear();
     if (ys_.capacity() > kKeptOrdinates) {
       std::vector<double>().swap(ys_);  // a huge table's room is given back
     }
-    if (expected_ && *expected_ != static_cast<double>(n)) {
-      problem = Problem{tableLine_, "##NPOINTS= says " + NumberText(*expected_) +
-                                        ", the table holds " + std::to_string(n) + " points"};
-      return false;
-    }
-    return true;
+    return read;
   }
   if (pendingCount_ != 0) {
     problem = Problem{tableLine_, "the table ends in the middle of a point"};

@@ -117,9 +117,11 @@ class JcampReader : public FormatReader {
   // spectrum is then set up in `spectrum` (or refused in `problem`).
   bool Record(const std::string& label, std::string_view value, std::size_t line,
               Spectrum& spectrum, Problem& problem, DataKind& kind);
-  // Sets up the spectrum of a data table of `form` from the header records, or refuses it
-  // in `problem` (its lines are then skipped).
-  void OpenTable(std::string_view form, std::size_t line, Spectrum& spectrum, Problem& problem);
+  // Sets up the spectrum of a data table of `label` ("" for pairs with no table label)
+  // and `form` from the header records, with the `kind` they declare, or refuses it in
+  // `problem` (its lines are then skipped).
+  void OpenTable(std::string_view label, std::string_view form, std::size_t line,
+                 Spectrum& spectrum, Problem& problem, DataKind& kind);
   // Keeps a data type met for WhyNone.
   void NoteType(std::string_view type);
   // Reads one line of the open table (or a piece of one: `continued` for a piece after
@@ -144,6 +146,10 @@ class JcampReader : public FormatReader {
   // the unread bytes, as long as they are plain (numbers and separators, starting with a
   // digit). Stops before any other line, which TableLine then reads.
   void TakePlainTableLines(Spectrum& spectrum);
+  // The points of an (X++(Y..Y)) table from its ordinates, evenly spread from FIRSTX to
+  // LASTX, after the X checks left for the end; false with `problem` set where its
+  // spectrum is refused.
+  bool EvenPoints(Spectrum& spectrum, Problem& problem) const;
   // Ends the open table; false with `problem` set where its spectrum is refused.
   bool CloseTable(Spectrum& spectrum, Problem& problem);
   // Ends the open table at a record or the end of the file: true where its spectrum (or

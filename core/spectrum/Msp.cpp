@@ -332,7 +332,7 @@ MspField MspKeyOf(std::string_view key) {
       {"mw", kMw},
       {"numpeaks", kNumPeaks},
       {"num_peaks", kNumPeaks},
-      {"pk$num_peak", kNumPeaks},
+      {"pk$num_peak", kPeakCount},
       {"pk$peak", kPeaks},
       {"pk$annotation", kAnnotation},
   }};
@@ -342,11 +342,6 @@ MspField MspKeyOf(std::string_view key) {
     }
   }
   return kNone;
-}
-
-std::string MspKey(std::string_view text, std::string_view& value) {
-  KeyRoom room;
-  return std::string(MspKey(text, value, room));
 }
 
 bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers, bool* quoteOpen) {
@@ -585,13 +580,14 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
       case MspField::kMw:
         mw.assign(value);
         break;
-      case MspField::kNumPeaks: {
+      case MspField::kNumPeaks:
+      case MspField::kPeakCount: {
         std::string_view digits = value;
         double number = 0;
         if (TakeNumber(digits, number) && Trimmed(digits).empty() && number >= 0 &&
             number <= 1e15 && number == std::floor(number)) {
           count = number;
-          if (number == 0 && key != "pk$num_peak") {
+          if (number == 0 && field == MspField::kNumPeaks) {
             // The pairs would start on the next line, and there are none: the record
             // ends here.
             return finish();

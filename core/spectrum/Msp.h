@@ -15,9 +15,8 @@ namespace quorvel::spectrum {
 // The key of a "Key: value" line of an MSP or MassBank record, lower case without
 // blanks, with its value trimmed in `value`; "" for a line that is none.
 //   "Num Peaks: 12" -> "numpeaks", value "12";  "CH$NAME: x" -> "ch$name"
-std::string MspKey(std::string_view text, std::string_view& value);
-// The same without allocating: the key is written into `room` (its first bytes, where it
-// is longer) and viewed there.
+// The key is written into `room` (its first bytes, where it is longer) and viewed there,
+// so that no line allocates.
 using KeyRoom = std::array<char, 16>;
 std::string_view MspKey(std::string_view text, std::string_view& value, KeyRoom& room);
 
@@ -29,7 +28,8 @@ enum class MspField {
   kAccession,  // MassBank's: the title where no name is given
   kFormula,
   kMw,
-  kNumPeaks,
+  kNumPeaks,    // MSP's count, whose pairs start on the next line
+  kPeakCount,   // MassBank's PK$NUM_PEAK, whose peaks follow PK$PEAK
   kPeaks,       // MassBank's PK$PEAK: the peak lines that follow hold three numbers
   kAnnotation,  // MassBank's PK$ANNOTATION: the indented lines that follow are no peaks
 };
@@ -40,8 +40,8 @@ enum class MspField {
 //   kAccession  "ACCESSION:"
 //   kFormula    "Formula:", "FORMULA:", "CH$FORMULA:"
 //   kMw         "MW:"
-//   kNumPeaks   "Num Peaks:", "NUM PEAKS:", "Num peaks:", "NUM_PEAKS:", "PK$NUM_PEAK:"
-//   kPeaks      "PK$PEAK:";  kAnnotation  "PK$ANNOTATION:"
+//   kNumPeaks   "Num Peaks:", "NUM PEAKS:", "Num peaks:", "NUM_PEAKS:"
+//   kPeakCount  "PK$NUM_PEAK:";  kPeaks  "PK$PEAK:";  kAnnotation  "PK$ANNOTATION:"
 // and kNone for any other key.
 MspField MspKeyOf(std::string_view key);
 

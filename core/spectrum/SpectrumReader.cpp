@@ -74,7 +74,11 @@ void SpectrumReader::Tell() {
   for (std::size_t i = first; i < ahead.size(); ++i) {
     std::string_view value;
     KeyRoom room;
-    if (MspKeyOf(MspKey(ahead[i], value, room)) != MspField::kNone) {
+    // A field that names or counts a record; a "Formula:" line in prose makes none.
+    const MspField field = MspKeyOf(MspKey(ahead[i], value, room));
+    if (field == MspField::kName || field == MspField::kOtherName ||
+        field == MspField::kAccession || field == MspField::kNumPeaks ||
+        field == MspField::kPeakCount) {
       reader_ = std::make_unique<MspReader>(lines_);
       standAlone_ = true;
       return;

@@ -16,7 +16,8 @@ namespace quorvel::spectrum {
 // that cannot be read is refused with a message "NAME:LINE: what is wrong" and the
 // reader goes on with the next. The format is told from the first line that is not
 // blank or a comment ("$$" of JCAMP-DX, "#" of MSP files and peak lists): a "##" label
-// is JCAMP-DX wherever it comes after such lines; a key of MspKeys among the first lines
+// is JCAMP-DX wherever it comes after such lines; a key that names or counts a record
+// (MspKeyOf: Name, COMPOUND_NAME, CH$NAME, ACCESSION, Num Peaks) among the first lines
 // makes an MSP library or MassBank record; two columns of numbers make a peak list. A
 // file that holds none of the formats (or binary data) gives one message naming what was
 // expected and no spectra, and so does one from which nothing at all was read.
@@ -42,11 +43,11 @@ class SpectrumReader {
   // read.
   bool Next(Spectrum& spectrum);
   // The same without Finish: the caller finishes the spectrum, maybe on another thread,
-  // with Finish(spectrum, kind). False at the end, and also, before it, where the
-  // messages held reach kMessagesHeld (a file whose records are all refused would
-  // otherwise gather them all): AtEnd() tells the two apart; TakeMessages and call again.
+  // with Finish(spectrum, kind). False at the end, and also before it where the messages
+  // held reach kMessagesHeld (a file whose records are all refused would otherwise gather
+  // them all): TakeMessages then gives them, and the next call goes on. A call that
+  // returns false with no messages to take is at the end.
   bool NextUnfinished(Spectrum& spectrum, DataKind& kind);
-  bool AtEnd() const { return atEnd_; }
   // The messages since the last call, "NAME:LINE: what is wrong" (a warning with
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();
