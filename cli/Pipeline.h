@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -11,8 +13,14 @@
 
 namespace quorvel::cli {
 
-// The worker threads worth starting for work that keeps a core busy: one a core.
+// The worker threads worth starting for work that keeps a core busy: one a core that
+// the process may run on (taskset and cgroups limit them below the machine's).
 inline std::size_t WorkerCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) {
+    return static_cast<std::size_t>(CPU_COUNT(&set));
+  }
   const unsigned cores = std::thread::hardware_concurrency();
   return cores == 0 ? 1 : cores;
 }
@@ -25,11 +33,16 @@ inline std::size_t WorkerCount() {
 // its piece's turn to be emitted comes, after every piece before it was emitted; one
 // from `fill` or `emit` is thrown on at once. Either way the workers are stopped first.
 // With no workers every piece is made on the calling thread. `pieces` bounds the pieces
-// in flight (set up and not yet emitted); 0 is twice the workers.
+// in flight (set up and not yet emitted); 0 is twice the workers. With
+// `EmitOn::kWriter` (and workers) `emit` runs on a thread of its own instead, still in
+// order, so that the calling thread does nothing but fill: where filling is reading a
+// file, the reading then never waits for the writing.
+enum class EmitOn { kCaller, kWriter };
+
 template <typename Job>
 void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
                 const std::function<void(Job&)>& make, const std::function<void(Job&)>& emit,
-                std::size_t pieces = 0) {
+                std::size_t pieces = 0, EmitOn emitOn = EmitOn::kCaller) {
   if (workers == 0) {
     Job job;
     while (fill(job)) {
@@ -48,9 +61,13 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
   std::mutex mutex;
   std::condition_variable filledOne;  // a piece waits to be made, or the work ends
   std::condition_variable madeOne;
-  std::size_t filled = 0;  // pieces set up so far
-  std::size_t taken = 0;   // pieces a worker has begun
+  std::condition_variable emittedOne;  // a slot is free again (EmitOn::kWriter)
+  std::size_t filled = 0;              // pieces set up so far
+  std::size_t taken = 0;               // pieces a worker has begun
+  std::size_t emitted = 0;             // pieces passed on (EmitOn::kWriter)
+  bool filling = true;                 // more pieces may come (EmitOn::kWriter)
   bool stopping = false;
+  std::exception_ptr writerError;
 
   const auto work = [&] {
     std::unique_lock lock(mutex);
@@ -78,6 +95,7 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
     std::vector<std::thread>& threads;
     std::mutex& mutex;
     std::condition_variable& filledOne;
+    std::condition_variable& madeOne;
     bool& stopping;
     ~Joiner() {
       {
@@ -85,13 +103,78 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
         stopping = true;
       }
       filledOne.notify_all();
+      madeOne.notify_all();
       for (std::thread& thread : threads) {
-        thread.join();
+        if (thread.joinable()) {
+          thread.join();
+        }
       }
     }
-  } joiner{threads, mutex, filledOne, stopping};
+  } joiner{threads, mutex, filledOne, madeOne, stopping};
   for (std::size_t i = 0; i < workers; ++i) {
     threads.emplace_back(work);
+  }
+
+  if (emitOn == EmitOn::kWriter) {
+    // The writer passes the pieces on in order as they are made; an exception of its own
+    // or of a piece's `make` stops the work and is thrown here.
+    const auto write = [&] {
+      std::unique_lock lock(mutex);
+      for (;;) {
+        madeOne.wait(lock, [&] {
+          return stopping || (emitted < filled && slots[emitted % slots.size()].made) ||
+                 (!filling && emitted == filled);
+        });
+        if (stopping || emitted == filled) {
+          return;
+        }
+        Slot& slot = slots[emitted % slots.size()];
+        lock.unlock();
+        try {
+          if (slot.error) {
+            std::rethrow_exception(slot.error);
+          }
+          emit(slot.job);
+        } catch (...) {
+          lock.lock();
+          writerError = std::current_exception();
+          stopping = true;
+          emittedOne.notify_all();
+          return;
+        }
+        lock.lock();
+        ++emitted;
+        emittedOne.notify_one();
+      }
+    };
+    threads.emplace_back(write);
+    std::thread& writer = threads.back();
+    for (;;) {
+      std::unique_lock lock(mutex);
+      emittedOne.wait(lock, [&] { return stopping || filled - emitted < slots.size(); });
+      if (stopping) {
+        break;
+      }
+      // The slot after the last one filled is free: its piece was emitted.
+      Slot& slot = slots[filled % slots.size()];
+      lock.unlock();
+      slot.made = false;
+      slot.error = nullptr;
+      const bool more = fill(slot.job);  // an exception stops the work through `joiner`
+      lock.lock();
+      if (!more) {
+        filling = false;
+        madeOne.notify_all();
+        break;
+      }
+      ++filled;
+      filledOne.notify_one();
+    }
+    writer.join();
+    if (writerError) {
+      std::rethrow_exception(writerError);
+    }
+    return;
   }
 
   bool more = true;

@@ -318,9 +318,10 @@ int RunPeaks(const Options& options) {
       }
     }
   };
-  // The reading thread keeps a core of its own; the others finish and write.
+  // The reading thread does nothing but read, on a core of its own; the workers finish
+  // the spectra and make their text, and a writer thread passes it on.
   const std::size_t workers = std::clamp<std::size_t>(WorkerCount() - 1, 1, kMostWorkers);
-  RunInOrder<Stretch>(workers, fill, make, emit, workers + 1);
+  RunInOrder<Stretch>(workers, fill, make, emit, workers + 1, EmitOn::kWriter);
   TextBuffer end;
   if (format == Format::kJson) {
     end.Append(any ? "\n]\n" : "]\n");

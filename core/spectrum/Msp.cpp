@@ -114,7 +114,8 @@ inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensit
 }
 
 // A line of pairs of whole numbers of one to seven digits, as many as it holds, between
-// separators of kPlainSeparators, ending in LF or CR LF: the layouts of most libraries
+// separators of kPlainSeparators, each maybe followed by a quoted annotation, ending in LF
+// or CR LF: the layouts of most libraries
 // ("41 999; 43 12;", "41\t999"), read with less care than the general way needs. Where
 // the line at `p` is one whose pairs fit in the `room` of `most` points, stores them and
 // their `count` and returns where the next line starts; else nullptr, for the general way
@@ -139,6 +140,23 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
     room[n++] = Point{mz, intensity};
     while (separator(*p)) {
       if (++p == end) {
+        return nullptr;
+      }
+    }
+    if (*p == '"') {
+      // A quoted annotation after the pair, closed on its line, and the separators after it.
+      const char* close = p + 1;
+      while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
+        ++close;
+      }
+      if (close == end || *close != '"') {
+        return nullptr;
+      }
+      p = close + 1;
+      while (p != end && separator(*p)) {
+        ++p;
+      }
+      if (p == end) {
         return nullptr;
       }
     }
