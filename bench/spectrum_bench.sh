@@ -6,7 +6,7 @@
 #   tab, right-aligned columns, five pairs a line with "; ", in brackets or as m/z:int,
 #   every pair on one line, quoted annotations) written with LF and with CR LF, and one
 #   mixing all of them as collected libraries do, each against wc -l of the same file (goal: within 10x for
-#   every one); --peaks of a JCAMP-DX file of 100,000 NTUPLES pages against the
+#   every one, on two cores); --peaks of a JCAMP-DX file of 100,000 NTUPLES pages against the
 #   jcampconverter package of npm (goal: at least 10x faster); and the peak memory of
 #   --peaks for a 10 MB and a 1 GB library (goal: the same).
 # The inputs are made by make_inputs.py (seeded) and kept in BUILD_DIR/bench-spectra.
@@ -77,10 +77,17 @@ import re, sys
 reading = float(re.search(r"reading (\d+\.\d+) s", sys.stdin.read()).group(1))
 print(f"  the reader alone, on one thread: {reading:.3f} s, {reading / float(sys.argv[1]):.1f}x wc -l")' "$wc_time"
 
-echo "== --peaks of NIST-style libraries, by peak layout and line end, against wc -l of the same file, $runs rounds each"
+# The layouts are timed on two cores (both commands under taskset -c 0,1), as on the
+# smallest machine the program is meant for, where the reading thread and the writing
+# share them.
+two_cores=()
+if command -v taskset >/dev/null && [[ $(nproc --all) -ge 2 ]]; then
+  two_cores=(taskset -c 0,1)
+fi
+echo "== --peaks of NIST-style libraries, by peak layout and line end, against wc -l of the same file, $runs rounds each${two_cores:+, on two cores}"
 for name in "${libraries[@]}"; do
   file=$data/$name.msp
-  "$py" "$here/interleave.py" --rounds "$runs" \
+  "${two_cores[@]}" "$py" "$here/interleave.py" --rounds "$runs" \
     "wc -l" "wc -l $file" \
     "quorvel-calc" "$calc --peaks $file" >"$data/msp-$name.json"
   echo "$name ($(wc -c <"$file") bytes): $(report "$data/msp-$name.json" "quorvel-calc" 10 within)"

@@ -227,9 +227,11 @@ int RunPeaks(const Options& options) {
   constexpr std::size_t kStretchText = std::size_t{4} << 20;
   // The room of the points a stretch keeps for the spectra read into it next.
   constexpr std::size_t kKeptPoints = std::size_t{1} << 20;
-  // The memory grows with the stretches in flight, so they are one more than the workers,
-  // and the workers at most two: the one reading thread sets the pace anyway.
-  constexpr std::size_t kMostWorkers = 2;
+  // The memory grows with the stretches in flight, each of which may hold a spectrum of
+  // kMaxPoints: two of them, one being read while the other is finished and written,
+  // with one worker; the one reading thread sets the pace anyway, and a third stretch
+  // would hold a third huge spectrum while the output is slow to take it.
+  constexpr std::size_t kInFlight = 2;
   struct Stretch {
     std::vector<Spectrum> spectra;
     std::vector<spectrum::DataKind> kinds;
@@ -318,10 +320,9 @@ int RunPeaks(const Options& options) {
       }
     }
   };
-  // The reading thread does nothing but read, on a core of its own; the workers finish
-  // the spectra and make their text, and a writer thread passes it on.
-  const std::size_t workers = std::clamp<std::size_t>(WorkerCount() - 1, 1, kMostWorkers);
-  RunInOrder<Stretch>(workers, fill, make, emit, workers + 1, EmitOn::kWriter);
+  // The reading thread does nothing but read; a worker finishes the spectra and makes
+  // their text, and a writer thread passes it on.
+  RunInOrder<Stretch>(1, fill, make, emit, kInFlight, EmitOn::kWriter);
   TextBuffer end;
   if (format == Format::kJson) {
     end.Append(any ? "\n]\n" : "]\n");

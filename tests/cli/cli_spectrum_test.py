@@ -185,11 +185,23 @@ with tempfile.TemporaryDirectory() as tmp:
 # Memory stays bounded whatever the readers meet: each input is a few tens of megabytes
 # of what once made a reader keep everything (nested blocks, long variable lists, records
 # all refused, tables of a form not read, profiles alternating 1 and 0).
-def peak_memory_mb(path):
+SLOW_READER = "import sys, time\nwhile sys.stdin.buffer.read(1 << 20):\n    time.sleep(0.002)\n"
+
+
+def peak_memory_mb(path, slow=False):
+    """--peaks of `path`, its output to /dev/null or, with `slow`, to a reader that takes
+    it a megabyte at a time with a pause between."""
     env = dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") + ":quarantine_size_mb=0")
-    child = subprocess.Popen([CALC, "--peaks", path], stdout=subprocess.DEVNULL,
+    reader = subprocess.Popen([sys.executable, "-c", SLOW_READER],
+                              stdin=subprocess.PIPE) if slow else None
+    child = subprocess.Popen([CALC, "--peaks", path],
+                             stdout=reader.stdin if slow else subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL, env=env)
+    if slow:
+        reader.stdin.close()
     _, _, usage = os.wait4(child.pid, 0)
+    if slow:
+        reader.wait()
     return usage.ru_maxrss / 1024
 
 
@@ -217,9 +229,12 @@ with tempfile.TemporaryDirectory() as tmp:
             for line in range(4096):
                 f.write(f"{line * 1024} " + "A@" * 512 + "\n")
             f.write("##END=\n")
-    mb = peak_memory_mb(path)
-    check(f"memory of four profiles of 2^22 points within 400 MB (took {mb:.0f} MB)", mb < 400,
-          True)
+    # Each spectrum takes 64 MiB: two in flight and the one being decoded fit in 210 MB,
+    # however slowly the output is taken; a third one held would not.
+    for slow in (False, True):
+        mb = peak_memory_mb(path, slow)
+        check(f"memory of four profiles of 2^22 points within 210 MB, slow output {slow} "
+              f"(took {mb:.0f} MB)", mb < 210, True)
 
 # Usage errors.
 for args, message in [
