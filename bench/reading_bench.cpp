@@ -25,7 +25,14 @@ int main(int argc, char** argv) {
     quorvel::spectrum::SpectrumReader reader(file, argv[1]);
     quorvel::spectrum::Spectrum spectrum;
     quorvel::spectrum::DataKind kind = quorvel::spectrum::DataKind::kUnsaid;
-    while (reader.NextUnfinished(spectrum, kind)) {
+    // A pause for the messages held comes back as false with messages to take.
+    for (;;) {
+      if (!reader.NextUnfinished(spectrum, kind)) {
+        if (reader.TakeMessages().empty()) {
+          break;
+        }
+        continue;
+      }
       ++spectra;
       points += spectrum.points.size();
     }

@@ -90,15 +90,29 @@ bool IsLower(char c) {
 
 // The place in kElements of the element of symbol `first` and `second` (0 for a
 // one-letter symbol), or nothing.
-std::optional<std::size_t> ElementOf(char first, char second) {
+// The place in kElements of each symbol, by its letters: (first - 'A') * 27 plus 0 for a
+// one-letter symbol or 1 + (second - 'a'); -1 where there is no such element. A formula
+// names an element for each of its symbols, and a library has hundreds of thousands.
+constexpr auto kElementPlaces = [] {
+  std::array<std::int8_t, 26 * 27> places{};
+  places.fill(-1);
   for (std::size_t i = 0; i < kElements.size(); ++i) {
-    const Element& element = kElements[i];
-    if (element.symbol[0] == first &&
-        (element.symbol.size() == 1 ? second == 0 : element.symbol[1] == second)) {
-      return i;
-    }
+    const std::string_view symbol = kElements[i].symbol;
+    places[static_cast<std::size_t>((symbol[0] - 'A') * 27 +
+                                    (symbol.size() == 1 ? 0 : 1 + symbol[1] - 'a'))] =
+        static_cast<std::int8_t>(i);
   }
-  return std::nullopt;
+  return places;
+}();
+
+std::optional<std::size_t> ElementOf(char first, char second) {
+  // `first` is an upper-case letter and `second` 0 or a lower-case one (the callers').
+  const std::int8_t place = kElementPlaces[static_cast<std::size_t>(
+      (first - 'A') * 27 + (second == 0 ? 0 : 1 + second - 'a'))];
+  if (place < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(place);
 }
 
 // Reads the digits at `text[at]` on, skipping blanks before them; 1 where there are none.

@@ -1,5 +1,6 @@
 #include "Msp.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -178,10 +179,10 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
 }
 
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
-// would, in one loop over the bytes: lines that start with a digit (after blanks, as
-// right-aligned columns do) and hold numbers and separators only, `group` (2 or 3) numbers
-// to a point, and in pairs a quoted annotation after an intensity. Stops before the first line that
-// is not such a line, is not wholly in `bytes`, or would bring the points beyond
+// would, in one loop over the bytes: lines that start with a digit (after separators, as
+// right-aligned columns and bracketed pairs do) and hold numbers and separators only, `group` (2 or
+// 3) numbers to a point, and in pairs a quoted annotation after an intensity. Stops before the
+// first line that is not such a line, is not wholly in `bytes`, or would bring the points beyond
 // kMaxPoints: the line by line path reads that one.
 Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, PlainBatch& batch,
                                 std::vector<Point>& points) {
@@ -198,9 +199,10 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   const char* line = bytes.data();
   const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
   for (;;) {
-    // Right-aligned columns lead a line with blanks; a line of blanks alone ends a record.
+    // Right-aligned columns lead a line with blanks, bracketed pairs with a bracket; a
+    // line of blanks alone ends a record.
     const char* start = line;
-    while (start != end && (*start == ' ' || *start == '\t')) {
+    while (start != end && separator(*start)) {
       ++start;
     }
     if (start == end || static_cast<unsigned char>(*start - '0') >= 10) {
@@ -296,6 +298,77 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     ++run.lines;
     line = p;
   }
+}
+
+// A whole line of pairs (`text`, trimmed, its line end not in it) read into `points` as
+// PeakLineNumbers and the points it makes would read it: numbers between separators of
+// kPlainSeparators, the first led by a digit, each pair maybe followed by a quoted
+// annotation. False, adding nothing, for any other line (a sign, a lone m/z, more than
+// kMaxPoints, text), which the general way then reads or refuses. This way takes a
+// record's first peak line, and the whole record where all its pairs are on one line.
+bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
+  const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
+  const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const std::size_t before = points.size();
+  const auto refuse = [&] {
+    points.resize(before);
+    return false;
+  };
+  const auto skip = [&] {
+    while (p != end && separator(*p)) {
+      ++p;
+    }
+  };
+  skip();
+  if (p == end || !digit(*p)) {
+    return false;
+  }
+  // Most numbers are short whole ones, read eight bytes at once; TakeNumberAt reads the
+  // others, and those near the end. It gets copies: where the addresses of `p` and the
+  // numbers passed out of the function, every store to the points would make the
+  // compiler load them again.
+  const auto number = [&p, end](double& value) {
+    if (TakeShortWholeNumber(p, end, value)) {
+      return true;
+    }
+    const char* q = p;
+    double read = 0;
+    if (!TakeNumberAt(q, end, read)) {
+      return false;
+    }
+    p = q;
+    value = read;
+    return true;
+  };
+  // The points the spectrum may still take.
+  std::size_t room = kMaxPoints - std::min(kMaxPoints, before);
+  while (p != end) {
+    double mz = 0;
+    double intensity = 0;
+    if (!digit(*p) || !number(mz) || p == end || !separator(*p)) {
+      return refuse();
+    }
+    do {
+      ++p;
+    } while (p != end && separator(*p));
+    if (p == end || !digit(*p) || !number(intensity) || (p != end && !separator(*p) && *p != '"') ||
+        room-- == 0) {
+      return refuse();
+    }
+    points.push_back(Point{mz, intensity});
+    skip();
+    if (p != end && *p == '"') {
+      const char* const close = std::find(p + 1, end, '"');
+      if (close == end) {
+        return refuse();
+      }
+      p = close + 1;
+      skip();
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -525,7 +598,11 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
     quoteOpen = false;
     // A line that starts with a letter is no peak line: most of a record's are fields.
     const bool letterFirst = (text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z';
-    if (!letterFirst && PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty()) {
+    // A plain line of pairs is read the quick way; any other the general way.
+    const bool quick = !letterFirst && !refused && !massBank && !line.goesOn &&
+                       TakeWholePairsText(text, spectrum.points);
+    if (quick ||
+        (!letterFirst && PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty())) {
       if (!started) {
         started = true;
         spectrum.line = line.number;
@@ -537,7 +614,9 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
         continue;
       }
       carried.clear();
-      addPoints(line.number, text, line.goesOn);
+      if (!quick) {
+        addPoints(line.number, text, line.goesOn);
+      }
       if (!refused && !line.goesOn) {
         // The plain peak lines that follow, the quick way.
         lines_.Took(
