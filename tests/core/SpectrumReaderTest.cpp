@@ -562,39 +562,47 @@ class TwoWays {
 constexpr std::size_t kTwoWaysSize = std::size_t{3} << 20;
 
 // Every kind of peak line, now and then among whole-number pairs.
+const char* const kPeakLines[] = {
+    "41 999",
+    "41\t999",
+    "41   999  ",
+    "41,999",
+    "41;999;",
+    "41:999",
+    "41 999; 42 10; 43 7",
+    "(41,999) (42,5)",
+    "41.5 100.25",
+    "1e2 5",
+    "12345678 9",
+    "123456789012345678 1",
+    "0 0",
+    "007 0100",
+    "41 999 7",
+    "41 999 \"C3H5+, p\"",
+    "41 9e",
+    "-41 5",
+    "+41 5",
+    "41 .5",
+    "41 999 x",
+    "41 ",
+    "9999999 9999999",
+    "41-5",
+    "41 5-3",
+    "41 5x",
+    "1.",
+    "41 999 \"unclosed",
+    "41 999 \"a\" 42 7 \"b\"",
+    "41 999 \"\"",
+    "(19,279) (27,738)",
+    "19\t279\t27\t738\t29\t310",
+    "19:279 27:738;",
+    "19 279 27",
+    "19 -279",
+    "19 2e3 27 1.5",
+    "{19,279}:",
+};
+
 TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
-  const char* const kPeakLines[] = {
-      "41 999",
-      "41\t999",
-      "41   999  ",
-      "41,999",
-      "41;999;",
-      "41:999",
-      "41 999; 42 10; 43 7",
-      "(41,999) (42,5)",
-      "41.5 100.25",
-      "1e2 5",
-      "12345678 9",
-      "123456789012345678 1",
-      "0 0",
-      "007 0100",
-      "41 999 7",
-      "41 999 \"C3H5+, p\"",
-      "41 9e",
-      "-41 5",
-      "+41 5",
-      "41 .5",
-      "41 999 x",
-      "41 ",
-      "9999999 9999999",
-      "41-5",
-      "41 5-3",
-      "41 5x",
-      "1.",
-      "41 999 \"unclosed",
-      "41 999 \"a\" 42 7 \"b\"",
-      "41 999 \"\"",
-  };
   TwoWays file;
   int records = 0;
   for (; file.plain.size() < kTwoWaysSize; ++records) {
@@ -611,6 +619,38 @@ TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
     file.Add(file.Below(5) == 0 ? "//" : "", false, end);
   }
   file.ExpectTheSame(records);
+}
+
+// Each kind of peak line, as a record's first and as a later one, gives the points that
+// the general reading of a peak line (PeakLineNumbers) finds in it, or the record is
+// refused: the quick ways read no line otherwise.
+TEST(Msp, PeakLinesReadAsTheGeneralWayReadsThem) {
+  for (const char* line : kPeakLines) {
+    std::vector<double> numbers;
+    bool pairs = PeakLineNumbers(line, numbers) && !numbers.empty() && numbers.size() % 2 == 0;
+    for (std::size_t i = 0; pairs && i < numbers.size(); i += 2) {
+      pairs = numbers[i] >= 0;  // a negative m/z refuses the record
+    }
+    const std::string text = std::string("Name: x\n") + line + "\n" + line + "\n";
+    std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+    SpectrumReader reader(file, "mem");
+    Spectrum spectrum;
+    DataKind kind = DataKind::kUnsaid;
+    const bool read = reader.NextUnfinished(spectrum, kind);
+    std::fclose(file);
+    if (!pairs) {
+      EXPECT_FALSE(read && spectrum.points.size() == numbers.size()) << line;
+      continue;
+    }
+    ASSERT_TRUE(read) << line;
+    std::vector<double> got;
+    for (const Point& point : spectrum.points) {
+      got.push_back(point.mz);
+      got.push_back(point.intensity);
+    }
+    numbers.insert(numbers.end(), numbers.begin(), numbers.end());
+    EXPECT_EQ(got, numbers) << line;
+  }
 }
 
 // Every kind of table line, pairs split over lines among them, in tables of pairs,
