@@ -625,7 +625,37 @@ TEST(Msp, PlainAndIndentedPeakLinesReadTheSame) {
 // the general reading of a peak line (PeakLineNumbers) finds in it, or the record is
 // refused: the quick ways read no line otherwise.
 TEST(Msp, PeakLinesReadAsTheGeneralWayReadsThem) {
-  for (const char* line : kPeakLines) {
+  // Long lines too, which the quick ways read 32 bytes at a time: numbers of one to
+  // eight digits, now and then a decimal, between runs of separators, with annotations.
+  std::vector<std::string> lines(std::begin(kPeakLines), std::end(kPeakLines));
+  std::uint32_t seed = 2024;
+  const auto below = [&seed](std::uint32_t n) {
+    seed = seed * 1664525 + 1013904223;
+    return (seed >> 8) % n;
+  };
+  const char* const kSeparators[] = {" ", "\t", ",", ";", ":", "(", ")", " ; ", "  ", ") ("};
+  for (int i = 0; i < 400; ++i) {
+    std::string line;
+    const std::uint32_t numbers = 2 * (1 + below(40)) + (below(20) == 0 ? 1 : 0);
+    for (std::uint32_t k = 0; k < numbers; ++k) {
+      const std::uint32_t digits = 1 + below(below(10) == 0 ? 8 : 4);
+      for (std::uint32_t d = 0; d < digits; ++d) {
+        line += static_cast<char>('0' + below(10));
+      }
+      if (below(60) == 0) {
+        line += ".5";
+      }
+      if (k % 2 == 1 && below(15) == 0) {
+        line += " \"C3H5+, p\"";
+      }
+      line += k + 1 < numbers ? kSeparators[below(std::size(kSeparators))] : "";
+    }
+    if (below(30) == 0) {
+      line.insert(below(static_cast<std::uint32_t>(line.size())), "x");
+    }
+    lines.push_back(line);
+  }
+  for (const std::string& line : lines) {
     std::vector<double> numbers;
     bool pairs = PeakLineNumbers(line, numbers) && !numbers.empty() && numbers.size() % 2 == 0;
     for (std::size_t i = 0; pairs && i < numbers.size(); i += 2) {
