@@ -114,6 +114,84 @@ inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensit
 #endif
 }
 
+// The most pairs TakeShortPairs reads at once, and the bytes it looks at (with the
+// eight from a number's start that its digits are read from).
+constexpr std::size_t kBlockPairs = 16;
+constexpr std::ptrdiff_t kBlockBytes = 32;
+constexpr std::ptrdiff_t kBlockHeld = kBlockBytes + 8;
+
+// Pairs of whole numbers of one to seven digits from `p`, which is at a digit: as many
+// as the next kBlockBytes bytes hold whole, where those bytes up to the first that is
+// neither a digit nor a separator of kPlainSeparators (a line end, a quote, a point, a
+// letter) are digits and separators only, each number followed by a separator. The 32
+// bytes are told apart at once and the numbers read from their bytes independently, so
+// that no number waits for the one before it: on a line of a whole record's pairs this
+// is quicker than one number at a time, on lines of a few pairs (TakeWholePairsLine's)
+// no quicker. Stores them in `out` (room for `most`), moves `p` to the separator after
+// the last intensity and returns how many; 0, moving nothing, where no pair is whole
+// there or fewer than kBlockHeld bytes are held.
+inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, std::size_t most) {
+#if defined(__SSE2__)
+  if (end - p < kBlockHeld || most == 0) {
+    return 0;
+  }
+  // Of 16 bytes at `at`: which are digits and which separators.
+  const auto masks = [](const char* at, std::uint64_t& digits, std::uint64_t& separators) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
+    __m128i separator = _mm_setzero_si128();
+    for (const char c : {' ', '\t', ',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
+      separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    }
+    digits = static_cast<std::uint32_t>(_mm_movemask_epi8(digit));
+    separators = static_cast<std::uint32_t>(_mm_movemask_epi8(separator));
+  };
+  std::uint64_t digits = 0;
+  std::uint64_t separators = 0;
+  std::uint64_t highDigits = 0;
+  std::uint64_t highSeparators = 0;
+  masks(p, digits, separators);
+  masks(p + 16, highDigits, highSeparators);
+  digits |= highDigits << 16;
+  separators |= highSeparators << 16;
+  // Only the bytes before the first other one count; a number must end before it, with a
+  // separator after its last digit.
+  const int valid = std::countr_one(digits | separators);
+  const std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
+  std::uint64_t starts = digits & ~(digits << 1) & inside;
+  std::uint64_t lasts = digits & (separators >> 1) & inside;
+  std::size_t n = 0;
+  int after = 0;  // the byte after the last intensity taken
+  while (n < most) {
+    const int mzStart = std::countr_zero(starts);
+    const int mzLast = std::countr_zero(lasts);
+    starts &= starts - 1;
+    lasts &= lasts - 1;
+    const int start = std::countr_zero(starts);
+    const int last = std::countr_zero(lasts);
+    starts &= starts - 1;
+    lasts &= lasts - 1;
+    // 64 where a mask is empty: the pair is not whole in the bytes that count.
+    if (last >= valid || mzLast - mzStart >= 7 || last - start >= 7 || mzLast >= start) {
+      break;
+    }
+    out[n++] = Point{
+        static_cast<double>(DigitsValue(LittleEndianBytes(p + mzStart), mzLast - mzStart + 1)),
+        static_cast<double>(DigitsValue(LittleEndianBytes(p + start), last - start + 1))};
+    after = last + 1;
+  }
+  p += after;
+  return n;
+#else
+  static_cast<void>(p);
+  static_cast<void>(end);
+  static_cast<void>(out);
+  static_cast<void>(most);
+  return 0;
+#endif
+}
+
 // A line of pairs of whole numbers of one to seven digits, as many as it holds, between
 // separators of kPlainSeparators, each maybe followed by a quoted annotation, ending in LF
 // or CR LF: the layouts of most libraries
@@ -344,20 +422,31 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
   };
   // The points the spectrum may still take.
   std::size_t room = kMaxPoints - std::min(kMaxPoints, before);
+  std::array<Point, kBlockPairs> block{};
   while (p != end) {
-    double mz = 0;
-    double intensity = 0;
-    if (!digit(*p) || !number(mz) || p == end || !separator(*p)) {
+    if (!digit(*p)) {
       return refuse();
     }
-    do {
-      ++p;
-    } while (p != end && separator(*p));
-    if (p == end || !digit(*p) || !number(intensity) || (p != end && !separator(*p) && *p != '"') ||
-        room-- == 0) {
-      return refuse();
+    const std::size_t pairs = TakeShortPairs(p, end, block.data(), std::min(room, kBlockPairs));
+    if (pairs != 0) {
+      points.insert(points.end(), block.begin(),
+                    block.begin() + static_cast<std::ptrdiff_t>(pairs));
+      room -= pairs;
+    } else {
+      double mz = 0;
+      double intensity = 0;
+      if (!number(mz) || p == end || !separator(*p)) {
+        return refuse();
+      }
+      do {
+        ++p;
+      } while (p != end && separator(*p));
+      if (p == end || !digit(*p) || !number(intensity) ||
+          (p != end && !separator(*p) && *p != '"') || room-- == 0) {
+        return refuse();
+      }
+      points.push_back(Point{mz, intensity});
     }
-    points.push_back(Point{mz, intensity});
     skip();
     if (p != end && *p == '"') {
       const char* const close = std::find(p + 1, end, '"');
