@@ -88,27 +88,30 @@ bool IsLower(char c) {
   return c >= 'a' && c <= 'z';
 }
 
-// The place in kElements of the element of symbol `first` and `second` (0 for a
-// one-letter symbol), or nothing.
-// The place in kElements of each symbol, by its letters: (first - 'A') * 27 plus 0 for a
-// one-letter symbol or 1 + (second - 'a'); -1 where there is no such element. A formula
-// names an element for each of its symbols, and a library has hundreds of thousands.
+// Where a symbol's place stands in kElementPlaces: its first letter's (upper case) times
+// 27, plus 0 for a one-letter symbol or 1 + its second letter's (lower case).
+constexpr std::size_t SymbolKey(char first, char second) {
+  return static_cast<std::size_t>(first - 'A') * 27 +
+         (second == 0 ? 0 : 1 + static_cast<std::size_t>(second - 'a'));
+}
+
+// The place in kElements of each symbol, by SymbolKey; -1 where there is no such element.
+// A formula names an element for each of its symbols, and a library has hundreds of
+// thousands of formulas.
 constexpr auto kElementPlaces = [] {
-  std::array<std::int8_t, 26 * 27> places{};
+  std::array<std::int8_t, std::size_t{26} * 27> places{};
   places.fill(-1);
   for (std::size_t i = 0; i < kElements.size(); ++i) {
     const std::string_view symbol = kElements[i].symbol;
-    places[static_cast<std::size_t>((symbol[0] - 'A') * 27 +
-                                    (symbol.size() == 1 ? 0 : 1 + symbol[1] - 'a'))] =
-        static_cast<std::int8_t>(i);
+    places[SymbolKey(symbol[0], symbol.size() == 1 ? 0 : symbol[1])] = static_cast<std::int8_t>(i);
   }
   return places;
 }();
 
+// The place in kElements of the element of symbol `first` (an upper-case letter) and
+// `second` (0 for a one-letter symbol, else a lower-case letter), or nothing.
 std::optional<std::size_t> ElementOf(char first, char second) {
-  // `first` is an upper-case letter and `second` 0 or a lower-case one (the callers').
-  const std::int8_t place = kElementPlaces[static_cast<std::size_t>(
-      (first - 'A') * 27 + (second == 0 ? 0 : 1 + second - 'a'))];
+  const std::int8_t place = kElementPlaces[SymbolKey(first, second)];
   if (place < 0) {
     return std::nullopt;
   }

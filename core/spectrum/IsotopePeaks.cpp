@@ -69,7 +69,9 @@ bool IsIsotopePeak(const Spectrum& spectrum, const WholeMasses& masses, std::int
       return *high <= 1.5 * (step == 1 ? shares.plusOne : shares.plusTwo) * *low;
     }
   }
-  return step == 1 && *high <= static_cast<double>(mass / 12) * Share(kHeavy[0].abundance) * *low;
+  // The whole carbon atoms the mass could hold: its twelfths, rounded down.
+  const std::int64_t carbons = mass / 12;
+  return step == 1 && *high <= static_cast<double>(carbons) * Share(kHeavy[0].abundance) * *low;
 }
 
 }  // namespace quorvel::spectrum

@@ -21,7 +21,7 @@ std::string ShownFileName(std::string_view name) {
   return Shown(name, kShownName);
 }
 
-SpectrumReader::SpectrumReader(std::FILE* file, std::string name)
+SpectrumReader::SpectrumReader(std::FILE* file, const std::string& name)
     : name_(ShownFileName(name)), lines_(file, name_) {}
 
 SpectrumReader::~SpectrumReader() = default;

@@ -31,7 +31,7 @@ std::string ShownFileName(std::string_view name);
 class SpectrumReader {
  public:
   // `name` names the file in messages (its path as given).
-  SpectrumReader(std::FILE* file, std::string name);
+  SpectrumReader(std::FILE* file, const std::string& name);
   ~SpectrumReader();
   SpectrumReader(const SpectrumReader&) = delete;
   SpectrumReader& operator=(const SpectrumReader&) = delete;

@@ -348,6 +348,7 @@ TEST(Peaks, ProfileOnlyWhereThePointsLookLikeOne) {
   }
   EXPECT_TRUE(LooksLikeProfile(scan));
   std::vector<Point> sticks;
+  sticks.reserve(400);
   for (int i = 0; i < 400; ++i) {
     sticks.push_back(Point{50 + 0.05 * i, static_cast<double>((i * 7919) % 101)});
   }
@@ -661,7 +662,8 @@ TEST(Msp, PeakLinesReadAsTheGeneralWayReadsThem) {
     for (std::size_t i = 0; pairs && i < numbers.size(); i += 2) {
       pairs = numbers[i] >= 0;  // a negative m/z refuses the record
     }
-    const std::string text = std::string("Name: x\n") + line + "\n" + line + "\n";
+    std::string text = "Name: x\n";
+    text.append(line).append("\n").append(line).append("\n");
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     SpectrumReader reader(file, "mem");
     Spectrum spectrum;
