@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <optional>
 
@@ -340,8 +341,9 @@ void TForm1::OpenSpectrum(const QString& path) {
       ListBox->setMouseTracking(false);
     }
 #if defined(__GLIBC__)
-    // What the window's file took goes back to the system, not only to the heap.
-    malloc_trim(0);
+    // What the window's file and its widgets took goes back to the system, not only to
+    // the heap: once the whole window is gone (its children go after this signal).
+    QTimer::singleShot(0, this, [] { malloc_trim(0); });
 #endif
   });
   window->setAttribute(Qt::WA_DeleteOnClose);
@@ -349,7 +351,11 @@ void TForm1::OpenSpectrum(const QString& path) {
   // Beside the calculator, never over its controls where the screen has room. The place
   // is set before the window is shown, so that the window manager maps it there instead
   // of placing it by its own rule while a later move is still on its way.
-  window->PlaceBeside(frameGeometry());
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  window->PlaceBeside(outer,
+                      QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                               outer.right() - inner.right(), outer.bottom() - inner.bottom()));
   window->show();
 }
 

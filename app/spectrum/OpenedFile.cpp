@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <bit>
 #include <cstdio>
 #include <exception>
 
@@ -14,6 +15,21 @@ namespace {
 
 // Spectra handed to the window at a time, after the first.
 constexpr std::size_t kStretch = 4096;
+
+// A fingerprint of a spectrum's points, to know its record again: any change of a m/z
+// or an intensity changes it (but for one in 2^64).
+std::uint64_t Fingerprint(const spectrum::Spectrum& spectrum) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15U;
+  const auto mix = [&hash](double value) {
+    hash = (hash ^ std::bit_cast<std::uint64_t>(value)) * 0xff51afd7ed558ccdU;
+    hash ^= hash >> 32;
+  };
+  for (const spectrum::Point& point : spectrum.points) {
+    mix(point.mz);
+    mix(point.intensity);
+  }
+  return hash;
+}
 
 }  // namespace
 
@@ -42,9 +58,6 @@ spectrum::Spectrum TOpenedFile::Load(std::size_t i) const {
   if (!indexed_) {
     return held_[i];
   }
-  if (i == 0) {
-    return first_;
-  }
   const Entry& entry = entries_[i];
   const std::string changed =
       path_.toStdString() + " has changed since it was opened: open it again";
@@ -58,7 +71,7 @@ spectrum::Spectrum TOpenedFile::Load(std::size_t i) const {
   spectrum::SpectrumReader reader(file.get(), path_.toStdString());
   spectrum::Spectrum spectrum;
   if (!reader.Next(spectrum) || spectrum.title != Title(i) ||
-      spectrum.points.size() != entry.points) {
+      spectrum.points.size() != entry.points || Fingerprint(spectrum) != entry.fingerprint) {
     throw Error(changed);
   }
   spectrum.index = entry.number;
@@ -88,10 +101,6 @@ void TOpenedFile::Read() {
                spectra = std::move(spectra)]() mutable {
         const std::size_t at = entries_.size();
         indexed_ = indexed;
-        if (indexed && !spectra.empty()) {
-          first_ = std::move(spectra.front());  // the first spectrum, kept to be shown
-          spectra.clear();
-        }
         for (Entry& entry : entries) {
           entry.titleBegin += titles_.size();
           entries_.push_back(entry);
@@ -111,15 +120,14 @@ void TOpenedFile::Read() {
     while (!stopping_ && reader.Next(spectrum)) {
       indexed = reader.RecordsStandAlone();
       entries.push_back(Entry{spectrum.offset, static_cast<std::uint32_t>(spectrum.index),
-                              static_cast<std::uint32_t>(spectrum.points.size()), titles.size(),
+                              static_cast<std::uint32_t>(spectrum.points.size()),
+                              indexed ? Fingerprint(spectrum) : 0, titles.size(),
                               static_cast<std::uint32_t>(spectrum.title.size())});
       titles += spectrum.title;
       if (!indexed) {
         spectrum.points.shrink_to_fit();
         spectra.push_back(std::move(spectrum));
         spectrum = spectrum::Spectrum{};
-      } else if (first) {
-        spectra.push_back(spectrum);
       }
       if (first || entries.size() == kStretch) {
         first = false;
@@ -131,6 +139,10 @@ void TOpenedFile::Read() {
     }
     messages = reader.TakeMessages();
     refused = reader.Refused();
+    if (!stopping_ && StampNow() != stamp_) {
+      // Cut short or rewritten while it was read: what was read may not be the file.
+      failure = path_.toStdString() + " has changed while it was read: open it again";
+    }
   } catch (const std::exception& error) {
     failure = std::string(MessageOf(error));
   }

@@ -37,7 +37,8 @@ class TOpenedFile : public QObject {
   std::string_view Title(std::size_t i) const;
   std::size_t Number(std::size_t i) const { return entries_[i].number; }
   // Spectrum `i`. Throws Error where the file cannot be read again, or has changed since
-  // it was read (its size, its time or the record found there).
+  // it was read (its size, its time, or the record found there: its title and a
+  // fingerprint of its points), every time it is asked for.
   spectrum::Spectrum Load(std::size_t i) const;
   // Whether spectra are kept as places in the file rather than held.
   bool Indexed() const { return indexed_; }
@@ -55,11 +56,13 @@ class TOpenedFile : public QObject {
 
  private:
   // What is kept of a spectrum: where its record starts, its number, how many points it
-  // has (to know it again), and where its title stands in titles_.
+  // has and a fingerprint of them (to know it again), and where its title stands in
+  // titles_.
   struct Entry {
     std::uint64_t offset = 0;
     std::uint32_t number = 0;
     std::uint32_t points = 0;
+    std::uint64_t fingerprint = 0;
     std::uint64_t titleBegin = 0;
     std::uint32_t titleSize = 0;
   };
@@ -76,7 +79,6 @@ class TOpenedFile : public QObject {
   std::vector<Entry> entries_;
   std::string titles_;
   std::deque<spectrum::Spectrum> held_;  // of a file that is not indexed
-  spectrum::Spectrum first_;             // of an indexed one, for showing it at once
   bool indexed_ = false;
   Stamp stamp_;
   bool finished_ = false;

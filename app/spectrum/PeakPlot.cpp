@@ -19,7 +19,8 @@
 namespace quorvel {
 namespace {
 
-constexpr int kLeftMargin = 48;
+constexpr int kLeftMargin = 64;
+constexpr double kTickPixels = 40;  // about one intensity tick this far apart
 constexpr int kBottomMargin = 30;
 constexpr int kTopMargin = 22;
 constexpr int kRightMargin = 14;
@@ -91,20 +92,30 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   base_ = 1;
   wholeLow_ = 0;
   wholeHigh_ = 100;
+  wholeMasses_ = true;
+  empty_ = true;
   if (spectrum_ != nullptr) {
-    base_ = std::max(base_, spectrum::BasePeak(spectrum_->points));
+    const double base = spectrum::BasePeak(spectrum_->points);
+    empty_ = !(base > 0);
+    base_ = std::max(base_, base);
     if (spectrum_->continuous) {
-      for (const auto& peak : spectrum_->peaks) {
-        marks_.push_back({peak.apex, 100 * (peak.height / base_), peak.height});
-      }
       candidates_ = spectrum::MetastableCandidates(*spectrum_);
+      for (const auto& peak : spectrum_->peaks) {
+        const bool broad = std::any_of(
+            candidates_.begin(), candidates_.end(),
+            [&](const spectrum::Peak& candidate) { return candidate.apex == peak.apex; });
+        marks_.push_back({peak.apex, 100 * (peak.height / base_), peak.height, peak.width, broad});
+      }
     } else {
       for (const auto& point : spectrum_->points) {
         if (point.intensity > 0) {
-          marks_.push_back({point.mz, 100 * (point.intensity / base_), point.intensity});
+          marks_.push_back({point.mz, 100 * (point.intensity / base_), point.intensity, 0, false});
         }
       }
     }
+    wholeMasses_ = std::all_of(marks_.begin(), marks_.end(), [](const Mark& mark) {
+      return std::fabs(mark.mz - std::round(mark.mz)) < 1e-9;
+    });
     if (!spectrum_->points.empty()) {
       const double first = spectrum_->points.front().mz;
       const double last = spectrum_->points.back().mz;
@@ -114,6 +125,27 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
     }
   }
   ShowWholeRange();
+}
+
+QString TPeakPlot::LabelText(const Mark& mark) const {
+  if (mark.width > 0) {
+    // A profile's apex is known to about a tenth of its width.
+    const int decimals =
+        std::clamp(static_cast<int>(std::ceil(-std::log10(mark.width) - 1e-9)), 0, 4);
+    return QString::number(mark.mz, 'f', decimals);
+  }
+  return wholeMasses_ ? QString::number(std::llround(mark.mz)) : QString::number(mark.mz, 'f', 4);
+}
+
+void TPeakPlot::SetCurrentMark(int index) {
+  if (index < 0 || index >= static_cast<int>(marks_.size())) {
+    return;
+  }
+  const double mz = marks_[static_cast<std::size_t>(index)].mz;
+  if (mz < low_ || mz > high_) {
+    SetRange(mz - (high_ - low_) / 2, mz + (high_ - low_) / 2);
+  }
+  Choose(index);
 }
 
 void TPeakPlot::SetMarker(std::optional<double> mstar) {
@@ -140,6 +172,7 @@ void TPeakPlot::SetRange(double low, double high) {
     high_ = wholeHigh_;
   }
   update();
+  RunHandler([&] { Q_EMIT RangeChanged(); });
 }
 
 void TPeakPlot::ZoomTo(double low, double high) {
@@ -259,112 +292,200 @@ std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
 }
 
 std::vector<TPeakPlot::Label> TPeakPlot::Labels() const {
-  return LayOutLabels(PlotArea(size()), QFontMetrics(font()), TopPercent());
+  return LayOutTexts(PlotArea(size()), QFontMetrics(font()), TopPercent()).labels;
+}
+
+QRectF TPeakPlot::MarkerTextBox() const {
+  return LayOutTexts(PlotArea(size()), QFontMetrics(font()), TopPercent()).marker;
+}
+
+QRectF TPeakPlot::RulerTextBox() const {
+  return LayOutTexts(PlotArea(size()), QFontMetrics(font()), TopPercent()).ruler;
+}
+
+std::optional<double> TPeakPlot::MarkerX() const {
+  return LayOutTexts(PlotArea(size()), QFontMetrics(font()), TopPercent()).markerX;
+}
+
+bool TPeakPlot::CutByMagnifier(double mz) const {
+  const auto at =
+      std::find_if(marks_.begin(), marks_.end(), [mz](const Mark& mark) { return mark.mz == mz; });
+  return at != marks_.end() && Shown(at->mz, at->percent) > TopPercent() * (1 + 1e-9);
+}
+
+TPeakPlot::Texts TPeakPlot::LayOutTexts(const QRectF& area, const QFontMetrics& metrics,
+                                        double top) const {
+  Texts texts;
+  // The M+'s and the base peak's labels come first, then the marker's and the ruler's
+  // texts where they are free of those, then every other label where it is free of all.
+  std::vector<QRectF> reserved;
+  if (marker_ && *marker_ >= low_ && *marker_ <= high_) {
+    texts.markerX = XOf(*marker_, area);
+  }
+  const std::vector<Label> first = LayOutLabels(area, metrics, top, {}, std::nullopt);
+  std::vector<QRectF> firstBoxes;
+  for (const Label& label : first) {
+    firstBoxes.push_back(label.box);
+  }
+  // A text's box at the first of `places` (top lefts) that meets none of `taken`.
+  const auto free = [&](const std::vector<QPointF>& places, double width,
+                        const std::vector<QRectF>& taken) {
+    QRectF box;
+    for (const QPointF& place : places) {
+      box = QRectF(place, QSizeF(width, metrics.height()));
+      const QRectF kept = box.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+      if (std::none_of(taken.begin(), taken.end(),
+                       [&](const QRectF& other) { return other.intersects(kept); })) {
+        return box;
+      }
+    }
+    return box;  // the last place, where every one is taken
+  };
+  const double line = metrics.height() + 2;
+  if (texts.markerX) {
+    const double x = *texts.markerX;
+    const QString text = QStringLiteral("m* ") + QString::number(*marker_, 'f', 2);
+    const double width = metrics.horizontalAdvance(text) + 2;
+    std::vector<QPointF> places;
+    for (int row = 0; row < 4; ++row) {
+      const double y = area.top() + 2 + row * line;
+      // Right of the line, or left of it, where the plot ends first or labels stand.
+      if (x + 3 + width <= area.right()) {
+        places.emplace_back(x + 3, y);
+      }
+      places.emplace_back(x - 3 - width, y);
+    }
+    texts.marker = free(places, width, firstBoxes);
+    reserved.push_back(texts.marker);
+  }
+  if (const auto ruler = Ruler()) {
+    const double width = metrics.horizontalAdvance(ruler->text) + 2;
+    const double left = XOf(ruler->lighter, area);
+    const double right = XOf(ruler->heavier, area);
+    const double textLeft = std::clamp((left + right - width) / 2, area.left() + 2,
+                                       std::max(area.left() + 2, area.right() - width - 2));
+    std::vector<QPointF> places;
+    for (int row = 0; row < 6; ++row) {
+      places.emplace_back(textLeft,
+                          area.top() + 2 * metrics.height() + 2 - metrics.ascent() + row * line);
+    }
+    std::vector<QRectF> taken = firstBoxes;
+    taken.push_back(texts.marker);
+    texts.ruler = free(places, width, taken);
+    reserved.push_back(texts.ruler);
+  }
+  texts.labels = LayOutLabels(area, metrics, top, reserved, texts.markerX);
+  return texts;
 }
 
 std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
-                                                      const QFontMetrics& metrics,
-                                                      double top) const {
+                                                      const QFontMetrics& metrics, double top,
+                                                      const std::vector<QRectF>& reserved,
+                                                      std::optional<double> lineX) const {
   std::vector<Label> labels;
   if (spectrum_ == nullptr) {
     return labels;
   }
-  // The marks in view with where their sticks stand and how high they reach.
+  // The marks in view with where their sticks stand, how high they reach as drawn, and
+  // how high they would reach uncut (a magnified peak may be cut at the plot's top).
   struct Stick {
     std::size_t mark;
     double x;
     double top;
+    double height;
   };
   std::vector<Stick> sticks;
   for (std::size_t i = 0; i < marks_.size(); ++i) {
     const Mark& mark = marks_[i];
     if (mark.mz >= low_ && mark.mz <= high_) {
-      sticks.push_back({i, XOf(mark.mz, area), YOf(mark.mz, mark.percent, area, top)});
+      sticks.push_back({i, XOf(mark.mz, area), YOf(mark.mz, mark.percent, area, top),
+                        Shown(mark.mz, mark.percent)});
     }
   }
   // Labelled are the peaks that are the highest within kLabelReach pixels of them, the
-  // M+ and the broad peaks first, then by the height drawn.
-  const auto broadAt = [&](double mz) {
-    return std::any_of(candidates_.begin(), candidates_.end(),
-                       [&](const spectrum::Peak& peak) { return peak.apex == mz; });
-  };
+  // M+, the base peak and the broad peaks first, then by the height drawn.
   const std::optional<double> mion =
       spectrum_->mion ? std::optional(static_cast<double>(*spectrum_->mion)) : std::nullopt;
   std::optional<std::size_t> mionStick;
-  if (mion) {
-    for (std::size_t s = 0; s < sticks.size(); ++s) {
-      const double mz = marks_[sticks[s].mark].mz;
-      if (std::fabs(mz - *mion) <= spectrum::kWholeMassReach &&
-          (!mionStick || sticks[s].top < sticks[*mionStick].top)) {
-        mionStick = s;
-      }
+  std::optional<std::size_t> baseStick;
+  for (std::size_t s = 0; s < sticks.size(); ++s) {
+    const Mark& mark = marks_[sticks[s].mark];
+    if (mion && std::fabs(mark.mz - *mion) <= spectrum::kWholeMassReach &&
+        (!mionStick || sticks[s].top < sticks[*mionStick].top)) {
+      mionStick = s;
+    }
+    if (!baseStick || mark.percent > marks_[sticks[*baseStick].mark].percent) {
+      baseStick = s;
     }
   }
+  const auto kept = [&](std::size_t s) { return s == mionStick || s == baseStick; };
   std::vector<std::size_t> order;
   for (std::size_t s = 0; s < sticks.size(); ++s) {
     const bool standsOut = std::none_of(sticks.begin(), sticks.end(), [&](const Stick& other) {
-      return std::fabs(other.x - sticks[s].x) <= kLabelReach && other.top < sticks[s].top;
+      return std::fabs(other.x - sticks[s].x) <= kLabelReach && other.height > sticks[s].height;
     });
-    if (standsOut || s == mionStick || broadAt(marks_[sticks[s].mark].mz)) {
+    if (standsOut || kept(s) || marks_[sticks[s].mark].broad) {
       order.push_back(s);
     }
   }
   const auto rank = [&](std::size_t s) {
-    return s == mionStick ? 0 : broadAt(marks_[sticks[s].mark].mz) ? 1 : 2;
+    return s == mionStick ? 0 : s == baseStick ? 1 : marks_[sticks[s].mark].broad ? 2 : 3;
   };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return rank(a) != rank(b) ? rank(a) < rank(b) : sticks[a].top < sticks[b].top;
+    return rank(a) != rank(b) ? rank(a) < rank(b) : sticks[a].height > sticks[b].height;
   });
   const double highest = 2;  // a label's top stays on the widget
   for (const std::size_t s : order) {
     const Stick& stick = sticks[s];
-    const double mz = marks_[stick.mark].mz;
-    const bool broad = broadAt(mz);
-    const QString text = broad ? QString::number(mz, 'f', 1) : MzText(mz);
+    const Mark& mark = marks_[stick.mark];
+    const QString text = LabelText(mark);
     QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
     box.moveCenter(QPointF(stick.x, stick.top - kLabelGap - box.height() / 2));
-    // A stick of another peak that runs up through the box leaves the label out; the
-    // M+'s moves to the free side of its stick instead, or above the other as a last way.
+    // A label stays whole on the plot: moved in at the sides, so that its stick stays
+    // under it, and down to the top.
+    box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
+    // What a label keeps clear of: other sticks that run up through it, the texts
+    // laid out before, the marker's line, and the labels so far.
     const auto crossing = [&](const QRectF& at) {
-      double top = std::numeric_limits<double>::infinity();
+      double reach = std::numeric_limits<double>::infinity();
       for (const Stick& other : sticks) {
         if (other.mark != stick.mark && other.x >= at.left() - kLabelGap &&
             other.x <= at.right() + kLabelGap && other.top < at.bottom() + kLabelGap) {
-          top = std::min(top, other.top);
+          reach = std::min(reach, other.top);
         }
       }
-      return top;
+      return reach;
     };
-    if (std::isfinite(crossing(box))) {
-      if (s != mionStick) {
+    const auto meets = [&](const QRectF& at) {
+      const QRectF clear = at.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
+      return at.top() < highest || std::isfinite(crossing(at)) ||
+             (lineX && *lineX >= clear.left() && *lineX <= clear.right()) ||
+             std::any_of(reserved.begin(), reserved.end(),
+                         [&](const QRectF& other) { return other.intersects(clear); }) ||
+             std::any_of(labels.begin(), labels.end(),
+                         [&](const Label& other) { return other.box.intersects(clear); });
+    };
+    if (meets(box)) {
+      if (!kept(s)) {
         continue;
       }
-      QRectF right = box;
-      right.moveLeft(stick.x + 1);
-      QRectF left = box;
-      left.moveRight(stick.x - 1);
-      if (!std::isfinite(crossing(right))) {
+      // The M+'s and the base peak's label go to a free side of the stick (a stick cut
+      // at the top has its label beside it), or above what crosses it, as a last way.
+      const double below = std::max(highest, box.top());
+      QRectF right(stick.x + 2, below, box.width(), box.height());
+      QRectF left(stick.x - 2 - box.width(), below, box.width(), box.height());
+      if (!meets(right) && right.right() <= area.right() + 1) {
         box = right;
-      } else if (!std::isfinite(crossing(left))) {
+      } else if (!meets(left) && left.left() >= area.left()) {
         box = left;
-      } else {
+      } else if (std::isfinite(crossing(box))) {
         box.moveBottom(crossing(box) - kLabelGap);
+        box.moveTop(std::max(box.top(), highest));
+      } else {
+        box.moveTop(below);
       }
     }
-    // A label stays whole on the plot; the M+'s is moved in where it would not be.
-    if (box.top() < highest || box.left() < area.left() || box.right() > area.right() + 1) {
-      if (s != mionStick) {
-        continue;
-      }
-      box.moveTop(std::max(box.top(), highest));
-      box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
-    }
-    const QRectF kept = box.adjusted(-kLabelGap, -kLabelGap, kLabelGap, kLabelGap);
-    if (std::any_of(labels.begin(), labels.end(),
-                    [&](const Label& other) { return other.box.intersects(kept); })) {
-      continue;
-    }
-    labels.push_back({box, text, broad});
+    labels.push_back({box, text, mark.broad});
   }
   return labels;
 }
@@ -381,28 +502,47 @@ QString TPeakPlot::VisiblePeaksText() const {
   return text;
 }
 
-void TPeakPlot::Render(QPainter& painter, QSize size) const {
+void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
   const QRectF area = PlotArea(size);
-  painter.fillRect(QRect(QPoint(0, 0), size), palette().color(QPalette::Base));
+  const QColor background = palette().color(QPalette::Base);
+  painter.fillRect(QRect(QPoint(0, 0), size), background);
   painter.setRenderHint(QPainter::Antialiasing, false);
   const QPen axisPen(palette().color(QPalette::Text));
   painter.setPen(axisPen);
   painter.drawLine(area.bottomLeft(), area.bottomRight());
   painter.drawLine(area.bottomLeft(), area.topLeft());
   const QFontMetrics metrics(painter.font());
-  // Relative intensity, at round steps up to the top of the view.
+  // Relative intensity, at round steps up to the top of the view, a tick about every
+  // kTickPixels; the axis's title turned along it.
   const double top = TopPercent();
-  const double yStep = TickStep(top, 4);
-  const int yDecimals = TickDecimals(yStep);
-  for (int n = 0; n * yStep <= top * (1 + 1e-9) && n <= 10; ++n) {
-    const double percent = n * yStep;
-    const double y = area.bottom() - area.height() * percent / top;
-    painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
-    const QString text = QString::number(percent, 'f', yDecimals);
-    painter.drawText(
-        QPointF(area.left() - 6 - metrics.horizontalAdvance(text), y + metrics.ascent() / 2.0),
-        text);
-  }
+  const auto ticks = [&](double scale, double x, bool inside) {
+    const double step = TickStep(scale, std::max(2.0, area.height() / kTickPixels));
+    const int decimals = TickDecimals(step);
+    for (int n = 0; n * step <= scale * (1 + 1e-9) && n <= 20; ++n) {
+      const double percent = n * step;
+      const double y = area.bottom() - area.height() * percent / scale;
+      const QString text = QString::number(percent, 'f', decimals);
+      const double width = metrics.horizontalAdvance(text);
+      if (inside) {
+        painter.drawLine(QPointF(x - 4, y), QPointF(x, y));
+        if (n > 0) {
+          DrawOnBackground(painter, QPointF(x - 6 - width, y + metrics.ascent() / 2.0), text,
+                           background);
+        }
+      } else {
+        painter.drawLine(QPointF(x - 4, y), QPointF(x, y));
+        painter.drawText(QPointF(x - 6 - width, y + metrics.ascent() / 2.0), text);
+      }
+    }
+  };
+  ticks(top, area.left(), false);
+  painter.save();
+  const QString yTitle = QStringLiteral("% of base peak");
+  painter.translate(metrics.ascent() + 1,
+                    area.center().y() + metrics.horizontalAdvance(yTitle) / 2.0);
+  painter.rotate(-90);
+  painter.drawText(QPointF(0, 0), yTitle);
+  painter.restore();
   // The axis title at the right end, and m/z ticks at a round step giving about eight of
   // them, each label where it neither meets the one before nor the title.
   const QString title = QStringLiteral("m/z");
@@ -430,6 +570,14 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
   if (spectrum_ == nullptr) {
     return;
   }
+  if (empty_) {
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
+                     spectrum_->points.empty()
+                         ? QStringLiteral("The spectrum holds no points")
+                         : QStringLiteral("The spectrum holds no intensity above 0"));
+    return;
+  }
+  const Texts texts = LayOutTexts(area, metrics, top);
   painter.save();
   painter.setClipRect(area.adjusted(0, -kTopMargin, 1, 1));
   // The broad peaks that may be metastable, shaded over their width.
@@ -439,17 +587,25 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     painter.fillRect(QRectF(left, area.top(), std::max(2.0, right - left), area.height()),
                      kCandidateColour);
   }
-  // The magnified range, with its factor.
-  if (magnified_ && magnified_->second >= low_ && magnified_->first <= high_) {
-    const double left = std::max(area.left(), XOf(magnified_->first, area));
-    const double right = std::min(area.right(), XOf(magnified_->second, area));
-    painter.fillRect(QRectF(left, area.top(), right - left, area.height()), kMagnifierColour);
+  // The magnified range, with its factor and its own scale at its right edge.
+  const bool magnifierInView =
+      magnified_ && magnified_->second >= low_ && magnified_->first <= high_;
+  double magnifiedLeft = 0;
+  double magnifiedRight = 0;
+  if (magnifierInView) {
+    magnifiedLeft = std::max(area.left(), XOf(magnified_->first, area));
+    magnifiedRight = std::min(area.right(), XOf(magnified_->second, area));
+    painter.fillRect(
+        QRectF(magnifiedLeft, area.top(), magnifiedRight - magnifiedLeft, area.height()),
+        kMagnifierColour);
     painter.setPen(axisPen);
-    DrawOnBackground(painter, QPointF(left + 3, area.bottom() - metrics.descent() - 3),
-                     QStringLiteral("\u00d7%1").arg(factor_), palette().color(QPalette::Base));
+    DrawOnBackground(painter, QPointF(magnifiedLeft + 3, area.bottom() - metrics.descent() - 3),
+                     QStringLiteral("\u00d7%1").arg(factor_), background);
   }
   painter.setPen(QPen(kTraceColour, 1));
   const auto& points = spectrum_->points;
+  // The columns where a magnified peak is cut at the top, marked there.
+  std::vector<double> cut;
   if (spectrum_->continuous) {
     // The trace, one vertical run a pixel column: a million points draw as fast as a
     // few hundred.
@@ -464,22 +620,29 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     double low = 0;
     double high = 0;
     double lastY = 0;
+    bool columnCut = false;
     const auto flush = [&] {
       if (column != std::numeric_limits<int>::min()) {
         trace << QPointF(column, low) << QPointF(column, high) << QPointF(column, lastY);
+        if (columnCut && (cut.empty() || cut.back() < column - 6)) {
+          cut.push_back(column);
+        }
       }
     };
     for (auto p = begin; p != end; ++p) {
       const auto x = static_cast<int>(std::floor(XOf(p->mz, area)));
-      const double y = YOf(p->mz, 100 * (p->intensity / base_), area, top);
+      const double percent = 100 * (p->intensity / base_);
+      const double y = YOf(p->mz, percent, area, top);
       if (x != column) {
         flush();
         column = x;
         low = high = y;
+        columnCut = false;
       }
       low = std::min(low, y);
       high = std::max(high, y);
       lastY = y;
+      columnCut = columnCut || Shown(p->mz, percent) > top * (1 + 1e-9);
     }
     flush();
     painter.drawPolyline(trace);
@@ -491,10 +654,29 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
       const double x = XOf(mark.mz, area);
       painter.drawLine(QPointF(x, area.bottom()),
                        QPointF(x, YOf(mark.mz, mark.percent, area, top)));
+      if (Shown(mark.mz, mark.percent) > top * (1 + 1e-9)) {
+        cut.push_back(x);
+      }
     }
   }
+  // A peak cut at the top by the magnifier carries a mark there: a break across it.
+  painter.setPen(QPen(kHighlightColour, 2));
+  for (const double x : cut) {
+    painter.drawLine(QPointF(x - 4, area.top() + 5), QPointF(x + 4, area.top() + 1));
+    painter.drawLine(QPointF(x - 4, area.top() + 9), QPointF(x + 4, area.top() + 5));
+  }
+  if (magnifierInView && magnifiedRight - magnifiedLeft > 24) {
+    painter.setPen(axisPen);
+    painter.drawLine(QPointF(magnifiedRight, area.top()), QPointF(magnifiedRight, area.bottom()));
+    ticks(top / factor_, magnifiedRight, true);
+    const QString scale = QStringLiteral("%\u00d7%1").arg(factor_);
+    DrawOnBackground(painter,
+                     QPointF(magnifiedRight - 4 - metrics.horizontalAdvance(scale),
+                             area.top() + metrics.ascent() + metrics.height() + 4),
+                     scale, background);
+  }
   // The row's M1 and M2.
-  if (highlight_) {
+  if (highlight_ && drawn == Drawn::kScreen) {
     painter.setPen(QPen(kHighlightColour, 3));
     for (const double mass : {highlight_->first, highlight_->second}) {
       for (const auto& mark : marks_) {
@@ -507,12 +689,13 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     }
   }
   // The labels.
-  for (const Label& label : LayOutLabels(area, metrics, top)) {
+  for (const Label& label : texts.labels) {
     painter.setPen(label.broad ? QPen(kMarkerColour) : axisPen);
     painter.drawText(label.box, Qt::AlignCenter, label.text);
   }
   // The current peak of the keyboard.
-  if (const auto peak = CurrentPeak(); peak && *peak >= low_ && *peak <= high_) {
+  if (const auto peak = CurrentPeak();
+      drawn == Drawn::kScreen && peak && *peak >= low_ && *peak <= high_) {
     const Mark& mark = marks_[static_cast<std::size_t>(current_)];
     const double x = XOf(mark.mz, area);
     const double y = YOf(mark.mz, mark.percent, area, top);
@@ -522,17 +705,14 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
   // The ruler: the span between its peaks, its numbers, and where the pair's m* falls.
   if (const auto ruler = Ruler()) {
     painter.setPen(QPen(kRulerColour, 1));
-    const double y = area.top() + 2 * metrics.height() + 8;
+    const double y = texts.ruler.bottom() + 4;
     const double left = XOf(ruler->lighter, area);
     const double right = XOf(ruler->heavier, area);
     painter.drawLine(QPointF(left, y), QPointF(right, y));
     painter.drawLine(QPointF(left, y - 4), QPointF(left, area.bottom()));
     painter.drawLine(QPointF(right, y - 4), QPointF(right, area.bottom()));
-    const double width = metrics.horizontalAdvance(ruler->text);
-    const double textLeft = std::clamp((left + right - width) / 2, area.left() + 2,
-                                       std::max(area.left() + 2, area.right() - width - 2));
-    DrawOnBackground(painter, QPointF(textLeft, y - 6), ruler->text,
-                     palette().color(QPalette::Base));
+    DrawOnBackground(painter, QPointF(texts.ruler.left() + 1, texts.ruler.top() + metrics.ascent()),
+                     ruler->text, background);
     painter.setPen(QPen(kRulerColour, 1, Qt::DotLine));
     for (const std::optional<double> at : {std::optional(ruler->mstar), ruler->chargeSeparation}) {
       if (at && *at >= low_ && *at <= high_) {
@@ -542,19 +722,16 @@ void TPeakPlot::Render(QPainter& painter, QSize size) const {
     }
   }
   // The m* of the Metastable field.
-  if (marker_ && *marker_ >= low_ && *marker_ <= high_) {
+  if (texts.markerX) {
     painter.setPen(QPen(kMarkerColour, 1, Qt::DashLine));
-    const double x = XOf(*marker_, area);
+    const double x = *texts.markerX;
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
-    const QString text = QStringLiteral("m* ") + QString::number(*marker_, 'f', 2);
-    const double width = metrics.horizontalAdvance(text);
-    // Right of the line, or left of it where the plot ends first.
-    const double left = x + 3 + width <= area.right() ? x + 3 : x - 3 - width;
-    DrawOnBackground(painter, QPointF(left, area.top() + metrics.ascent() + 2), text,
-                     palette().color(QPalette::Base));
+    DrawOnBackground(painter,
+                     QPointF(texts.marker.left() + 1, texts.marker.top() + metrics.ascent()),
+                     QStringLiteral("m* ") + QString::number(*marker_, 'f', 2), background);
   }
   // A drag shows the range it will zoom into, or magnify.
-  if (dragFrom_) {
+  if (dragFrom_ && drawn == Drawn::kScreen) {
     painter.fillRect(QRectF(QPointF(std::min(*dragFrom_, dragTo_), area.top()),
                             QPointF(std::max(*dragFrom_, dragTo_), area.bottom())),
                      dragMagnifies_ ? kMagnifierColour : QColor(0, 0, 128, 40));
@@ -682,13 +859,13 @@ void TPeakPlot::keyPressEvent(QKeyEvent* event) {
         break;
       }
       int next = current_;
-      if (next < 0) {
-        // The first peak in view from the side the key points to.
+      const auto inView = [&](int i) {
+        return marks_[static_cast<std::size_t>(i)].mz >= low_ &&
+               marks_[static_cast<std::size_t>(i)].mz <= high_;
+      };
+      if (next < 0 || !inView(next)) {
+        // From the peaks in view: the first of them from the side the key points to.
         next = event->key() == Qt::Key_Right ? 0 : count - 1;
-        const auto inView = [&](int i) {
-          return marks_[static_cast<std::size_t>(i)].mz >= low_ &&
-                 marks_[static_cast<std::size_t>(i)].mz <= high_;
-        };
         while (!inView(next) && next + 1 < count && event->key() == Qt::Key_Right) {
           ++next;
         }
@@ -704,7 +881,7 @@ void TPeakPlot::keyPressEvent(QKeyEvent* event) {
       }
       Choose(next);
       QString text =
-          QStringLiteral("m/z %1, %2 %").arg(MzText(mark.mz)).arg(mark.percent, 0, 'f', 1);
+          QStringLiteral("m/z %1, %2 %").arg(LabelText(mark)).arg(mark.percent, 0, 'f', 1);
       if (const auto ruler = Ruler()) {
         text += QStringLiteral("; ") + ruler->text;
       }
@@ -764,7 +941,7 @@ bool TPeakPlot::event(QEvent* event) {
       const Mark& mark = marks_[static_cast<std::size_t>(at)];
       QToolTip::showText(
           help->globalPos(),
-          QStringLiteral("m/z %1, %2 %").arg(MzText(mark.mz)).arg(mark.percent, 0, 'f', 1), this);
+          QStringLiteral("m/z %1, %2 %").arg(LabelText(mark)).arg(mark.percent, 0, 'f', 1), this);
     } else {
       QToolTip::hideText();
     }

@@ -12,10 +12,14 @@ namespace quorvel {
 // A spectrum drawn with QPainter: sticks for a list of peaks, the trace for profile
 // data, an m/z axis below and relative intensity (per cent of the base peak) at the
 // left, the highest peak in view at the top. Peaks that stand out where they are carry
-// their m/z, the spectrum's M+ always; broad peaks that may be metastable are shaded and
-// carry their m/z in the marker's colour. The m* of the Metastable field is a dashed
-// marker, a row's M1 and M2 can be highlighted, a ruler spans two peaks with the m* the
-// pair would give, and a magnifier draws a range of m/z N times as high.
+// their m/z (whole numbers on a whole-mass spectrum, four decimals on accurate masses, a
+// profile's apex to the decimals its width supports), the spectrum's M+ and base peak
+// always; broad peaks that may be metastable are shaded and carry their m/z in the
+// marker's colour. The m* of the Metastable field is a dashed marker, a row's M1 and M2
+// can be highlighted, a ruler spans two peaks with the m* the pair would give, and a
+// magnifier draws a range of m/z N times as high, with an axis of its own labelled xN
+// and a mark on every peak it cuts at the top. No label is drawn over the marker's or
+// the ruler's text, nor across the marker's line.
 //   Mouse: the wheel zooms about the pointer, a drag zooms into the m/z range dragged
 //   over (Shift and a drag magnifies it instead), a double click shows the whole range,
 //   pointing at a peak shows its m/z and intensity, a click chooses a peak (a broad one
@@ -55,6 +59,23 @@ class TPeakPlot : public QWidget {
   // The broad peaks drawn as candidates.
   const std::vector<spectrum::Peak>& Candidates() const { return candidates_; }
 
+  // The peaks the plot steps through, labels and lists: the points of a list of peaks
+  // (those above 0), the apexes of a profile's peaks with their width at half height.
+  struct Mark {
+    double mz = 0;
+    double percent = 0;    // of the base peak
+    double intensity = 0;  // as the file gives it
+    double width = 0;      // a profile's peak's width at half height; 0 for a stick
+    bool broad = false;    // a broad peak that may be metastable
+  };
+  const std::vector<Mark>& Marks() const { return marks_; }
+  // Makes mark `index` the current peak, as a click on it does (bringing it into view).
+  void SetCurrentMark(int index);
+  // The index of the current peak among Marks(), or -1.
+  int CurrentMark() const { return current_; }
+  // The text of a peak's label: its m/z to the decimals the spectrum supports.
+  QString LabelText(const Mark& mark) const;
+
   // The ruler between the peak it was fixed at and the current one: their m/z, the
   // difference, and the m* the pair would give for 1 -> 1 and for 2 -> 1 (where that
   // lies within the spectrum's range).
@@ -81,18 +102,32 @@ class TPeakPlot : public QWidget {
   };
   // The labels the plot draws at its size.
   std::vector<Label> Labels() const;
+  // The boxes of the marker's text and the ruler's text as drawn at the plot's size
+  // (empty where there is none in view).
+  QRectF MarkerTextBox() const;
+  QRectF RulerTextBox() const;
+  // The x of the marker's line on the widget, where it is in view.
+  std::optional<double> MarkerX() const;
+  // Whether the peak at `mz` is drawn cut at the plot's top by the magnifier.
+  bool CutByMagnifier(double mz) const;
   // The peaks in view as tab-separated lines: m/z, intensity as the file gives it, per
   // cent of the base peak.
   QString VisiblePeaksText() const;
 
-  // Draws the plot at `size` into `painter`, as on screen (files, printer, clipboard).
-  void Render(QPainter& painter, QSize size) const;
+  // What Render draws besides the plot: on screen, the keyboard's current peak and the
+  // highlighted pair too; a picture for a file, the printer or the clipboard leaves them
+  // out.
+  enum class Drawn { kScreen, kPicture };
+  // Draws the plot at `size` into `painter`.
+  void Render(QPainter& painter, QSize size, Drawn drawn = Drawn::kScreen) const;
 
  Q_SIGNALS:
   // A broad peak's apex, or the ruler's m*, chosen to be the m*.
   void CandidateChosen(double apex);
   // The peak the keyboard or the mouse chose changed.
   void CurrentChanged();
+  // The m/z range in view changed (Range()).
+  void RangeChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -105,13 +140,14 @@ class TPeakPlot : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  // The points of the peaks the plot steps through and labels: the whole spectrum's
-  // points for a list of peaks, its peaks' apexes for profile data.
-  struct Mark {
-    double mz;
-    double percent;
-    double intensity;
+  // Where the texts other than labels stand, which labels keep clear of.
+  struct Texts {
+    std::vector<Label> labels;
+    QRectF marker;  // the marker's text
+    QRectF ruler;   // the ruler's text
+    std::optional<double> markerX;
   };
+  Texts LayOutTexts(const QRectF& area, const QFontMetrics& metrics, double top) const;
   QRectF PlotArea(QSize size) const;
   double XOf(double mz, const QRectF& area) const;
   double MzOf(double x, const QRectF& area) const;
@@ -119,9 +155,11 @@ class TPeakPlot : public QWidget {
   double Shown(double mz, double percent) const;
   // Where `percent` at `mz` stands, for the plot's top at `top` (TopPercent).
   double YOf(double mz, double percent, const QRectF& area, double top) const;
-  // The labels in `area`, for the plot's top at `top` (TopPercent).
-  std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics,
-                                  double top) const;
+  // The labels in `area`, for the plot's top at `top` (TopPercent), kept clear of
+  // `reserved` and of the vertical line at `lineX`; the M+'s and the base peak's first.
+  std::vector<Label> LayOutLabels(const QRectF& area, const QFontMetrics& metrics, double top,
+                                  const std::vector<QRectF>& reserved,
+                                  std::optional<double> lineX) const;
   // Sets the range after keeping the one in view for ZoomBack.
   void ZoomTo(double low, double high);
   void Zoom(double factor, double about);
@@ -133,6 +171,8 @@ class TPeakPlot : public QWidget {
   const spectrum::Spectrum* spectrum_ = nullptr;
   std::vector<Mark> marks_;
   std::vector<spectrum::Peak> candidates_;
+  bool wholeMasses_ = true;  // every m/z a whole number
+  bool empty_ = true;        // no intensity above 0
   double base_ = 1;
   double wholeLow_ = 0;
   double wholeHigh_ = 100;

@@ -9,12 +9,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
 #include <QSvgGenerator>
@@ -28,6 +30,30 @@
 #include "LossFormulas.h"
 
 namespace quorvel {
+namespace {
+
+// The range of the Voltage field, in volts.
+constexpr double kLeastVolts = 1;
+constexpr double kMostVolts = 1e7;
+
+// The voltage's numbers, blanks before and after them taken off (as pasted text often
+// has them).
+class VoltageValidator : public QDoubleValidator {
+ public:
+  VoltageValidator(QObject* parent) : QDoubleValidator(kLeastVolts, kMostVolts, 3, parent) {}
+
+  State validate(QString& input, int& pos) const override {
+    const QString trimmed = input.trimmed();
+    if (trimmed != input) {
+      const auto leading = static_cast<int>(input.indexOf(trimmed.isEmpty() ? QString() : trimmed));
+      pos = std::clamp(pos - std::max(0, leading), 0, static_cast<int>(trimmed.size()));
+      input = trimmed;
+    }
+    return QDoubleValidator::validate(input, pos);
+  }
+};
+
+}  // namespace
 
 TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
     : QWidget(parent, Qt::Window), file_(std::move(file)) {
@@ -65,6 +91,9 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
                      "(X on the plot, or Shift and a drag)"));
   ExplainsTitle = new QLabel(this);
   ExplainsTitle->setObjectName(QStringLiteral("ExplainsTitle"));
+  // No text of a field sets the window's width: a long m* is cut, whole in the tooltip.
+  ExplainsTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  ExplainsTitle->setMinimumWidth(0);
   Explains = new QTableWidget(0, 9, this);
   Explains->setObjectName(QStringLiteral("Explains"));
   Explains->setAccessibleName(QStringLiteral("What explains this peak"));
@@ -77,7 +106,32 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Explains->verticalHeader()->hide();
   Explains->horizontalHeader()->setStretchLastSection(true);
   Explains->setMinimumHeight(90);
+  Explains->horizontalHeaderItem(8)->setToolTip(
+      QStringLiteral("The energy released, from a broad peak's width at the voltage typed"));
   ExplainsTitle->setBuddy(Explains);
+  PeaksTitle = new QLabel(QStringLiteral("P&eaks in view"), this);
+  PeaksTitle->setObjectName(QStringLiteral("PeaksTitle"));
+  Peaks = new QTableView(this);
+  Peaks->setObjectName(QStringLiteral("Peaks"));
+  Peaks->setAccessibleName(QStringLiteral("Peaks in view"));
+  peakTable_ = new TPeakTable(*Plot, this);
+  peakOrder_ = new QSortFilterProxyModel(this);
+  peakOrder_->setSourceModel(peakTable_);
+  peakOrder_->setSortRole(Qt::UserRole);
+  Peaks->setModel(peakOrder_);
+  Peaks->setSortingEnabled(true);
+  Peaks->sortByColumn(TPeakTable::kMz, Qt::AscendingOrder);
+  Peaks->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  Peaks->setSelectionBehavior(QAbstractItemView::SelectRows);
+  Peaks->verticalHeader()->hide();
+  Peaks->horizontalHeader()->setStretchLastSection(true);
+  Peaks->setMinimumHeight(90);
+  Peaks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  PeaksTitle->setBuddy(Peaks);
+  ExportBtn = new QPushButton(QStringLiteral("E&xport Peaks..."), this);
+  ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
+  ExportBtn->setAccessibleDescription(
+      QStringLiteral("Writes the peaks of the table as CSV or tab-separated text"));
   Voltage = new QLineEdit(this);
   Voltage->setObjectName(QStringLiteral("Voltage"));
   Voltage->setPlaceholderText(QStringLiteral("volts"));
@@ -85,7 +139,7 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Voltage->setToolTip(
       QStringLiteral("The instrument's accelerating voltage in volts, for the "
                      "energy a fragmentation releases (T0.5)"));
-  Voltage->setValidator(new QDoubleValidator(1, 1e7, 3, Voltage));
+  Voltage->setValidator(new VoltageValidator(Voltage));
   Voltage->setMaximumWidth(90);
   auto* voltageLabel = new QLabel(QStringLiteral("&Voltage:"), this);
   voltageLabel->setBuddy(Voltage);
@@ -106,17 +160,30 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(UseMionBtn);
   buttons->addWidget(SaveBtn);
+  buttons->addWidget(ExportBtn);
   buttons->addStretch(1);
   buttons->addWidget(Status);
   auto* explainsHead = new QHBoxLayout;
   explainsHead->addWidget(ExplainsTitle, 1);
   explainsHead->addWidget(voltageLabel);
   explainsHead->addWidget(Voltage);
-  buttons->insertWidget(2, Magnify);
+  buttons->insertWidget(3, Magnify);
+  // Below the plot: what explains the m* and, beside it, the peaks in view.
+  auto* explainsColumn = new QVBoxLayout;
+  explainsColumn->addLayout(explainsHead);
+  explainsColumn->addWidget(Explains, 1);
+  auto* peaksColumn = new QVBoxLayout;
+  auto* peaksHead = new QHBoxLayout;
+  peaksHead->addWidget(PeaksTitle);
+  peaksHead->addStretch(1);
+  peaksColumn->addLayout(peaksHead);
+  peaksColumn->addWidget(Peaks, 1);
+  auto* tables = new QHBoxLayout;
+  tables->addLayout(explainsColumn, 3);
+  tables->addLayout(peaksColumn, 2);
   auto* main = new QVBoxLayout;
   main->addWidget(Plot, 3);
-  main->addLayout(explainsHead);
-  main->addWidget(Explains, 1);
+  main->addLayout(tables, 1);
   main->addLayout(buttons);
   auto* all = new QHBoxLayout(this);
   all->addLayout(main, 3);
@@ -129,17 +196,25 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   connect(file_.get(), &TOpenedFile::Done, this, Guarded([this] { Done(); }));
   connect(Filter, &QLineEdit::textChanged, this, Guarded([this](const QString& text) {
             titles_->SetFilter(text);
-            // The spectrum shown stays chosen where the filter keeps it.
-            const int row = titles_->RowOf(current_);
-            if (row >= 0) {
-              Chooser->selectionModel()->setCurrentIndex(titles_->index(row, 0),
-                                                         QItemSelectionModel::ClearAndSelect);
+            // The spectrum shown stays chosen, and in sight, where the filter keeps it;
+            // else the first match is shown.
+            if (titles_->RowOf(current_) >= 0) {
+              ChooserShowsCurrent();
+            } else {
+              Chooser->scrollToTop();
             }
           }));
   connect(Chooser->selectionModel(), &QItemSelectionModel::currentChanged, this,
           Guarded([this](const QModelIndex& index, const QModelIndex&) {
-            if (index.isValid()) {
+            if (!index.isValid()) {
+              return;
+            }
+            try {
               Choose(titles_->SpectrumAt(index.row()));
+            } catch (...) {
+              // The chooser stays on the spectrum shown.
+              ChooserShowsCurrent();
+              throw;
             }
           }));
   connect(UseMionBtn, &QPushButton::clicked, this, Guarded([this](bool) {
@@ -148,6 +223,23 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
             }
           }));
   connect(SaveBtn, &QPushButton::clicked, this, Guarded([this](bool) { SaveBtnClick(); }));
+  connect(ExportBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportBtnClick(); }));
+  connect(Plot, &TPeakPlot::RangeChanged, this, Guarded([this] { PeaksFollowPlot(); }));
+  connect(Plot, &TPeakPlot::CurrentChanged, this, Guarded([this] {
+            const int row = peakTable_->RowOf(Plot->CurrentMark());
+            const QModelIndex shown = peakOrder_->mapFromSource(peakTable_->index(row, 0));
+            if (row >= 0 && Peaks->currentIndex().row() != shown.row()) {
+              Peaks->setCurrentIndex(shown);
+            }
+          }));
+  connect(Peaks->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          Guarded([this](const QModelIndex& index, const QModelIndex&) {
+            // Choosing a row chooses its peak on the plot.
+            const QModelIndex source = peakOrder_->mapToSource(index);
+            if (source.isValid() && peakTable_->MarkAt(source.row()) != Plot->CurrentMark()) {
+              Plot->SetCurrentMark(peakTable_->MarkAt(source.row()));
+            }
+          }));
   connect(Plot, &TPeakPlot::CandidateChosen, this,
           Guarded([this](double apex) { Q_EMIT MstarChosen(apex); }));
   connect(Magnify, &QSpinBox::valueChanged, this,
@@ -169,20 +261,52 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   // Keys for what the mouse does: the filter, the list, the plot.
   auto* findKey = new QShortcut(QKeySequence::Find, this);
   connect(findKey, &QShortcut::activated, this, Guarded([this] { Filter->setFocus(); }));
-  auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
   connect(closeKey, &QShortcut::activated, this, Guarded([this] { close(); }));
+  // Esc in the filter empties it; elsewhere it does nothing here.
+  auto* clearKey = new QShortcut(QKeySequence(Qt::Key_Escape), Filter);
+  clearKey->setContext(Qt::WidgetShortcut);
+  connect(clearKey, &QShortcut::activated, this, Guarded([this] { Filter->clear(); }));
   setTabOrder(Plot, Voltage);
   setTabOrder(Voltage, Explains);
-  setTabOrder(Explains, UseMionBtn);
+  setTabOrder(Explains, Peaks);
+  setTabOrder(Peaks, UseMionBtn);
   setTabOrder(UseMionBtn, SaveBtn);
-  setTabOrder(SaveBtn, Magnify);
+  setTabOrder(SaveBtn, ExportBtn);
+  setTabOrder(ExportBtn, Magnify);
   setTabOrder(Magnify, Filter);
   setTabOrder(Filter, Chooser);
   Explain();
+  PeaksFollowPlot();
 }
 
-void TPlotWindow::PlaceBeside(const QRect& other) {
+void TPlotWindow::ChooserShowsCurrent() {
+  const int row = titles_->RowOf(current_);
+  if (row < 0) {
+    return;
+  }
+  const QModelIndex index = titles_->index(row, 0);
+  if (Chooser->currentIndex() != index) {
+    Chooser->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+  }
+  Chooser->scrollTo(index);
+}
+
+void TPlotWindow::PeaksFollowPlot() {
+  const int mark = Plot->CurrentMark();
+  peakTable_->Refresh();
+  Peaks->horizontalHeader()->setSectionHidden(TPeakTable::kWidth, !peakTable_->Profile());
+  Peaks->horizontalHeader()->setSectionHidden(TPeakTable::kBroad, !peakTable_->Profile());
+  const int row = peakTable_->RowOf(mark);
+  if (row >= 0) {
+    Peaks->setCurrentIndex(peakOrder_->mapFromSource(peakTable_->index(row, 0)));
+  }
+  PeaksTitle->setText(QStringLiteral("P&eaks in view: %1").arg(peakTable_->rowCount()));
+}
+
+void TPlotWindow::PlaceBeside(const QRect& other, const QMargins& frame) {
   beside_ = other;
+  besideFrame_ = frame;
   const QScreen* screen = QGuiApplication::screenAt(other.center());
   if (screen == nullptr) {
     screen = this->screen();
@@ -191,28 +315,37 @@ void TPlotWindow::PlaceBeside(const QRect& other) {
     return;
   }
   const QRect room = screen->availableGeometry();
-  const QRect frame = frameGeometry();
+  // The window manager's frame around the window where it has one yet, else the one it
+  // put around the other window.
+  const QRect outer = frameGeometry();
   const QRect inner = geometry();
-  // The window manager's frame around the window, where it has one yet.
-  const int frameWidth = frame.width() - inner.width();
-  const int frameHeight = frame.height() - inner.height();
+  QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom());
+  if (margins.isNull()) {
+    margins = frame;
+  }
+  const int frameWidth = margins.left() + margins.right();
+  const int frameHeight = margins.top() + margins.bottom();
   constexpr int kGap = 8;
   const int rightRoom = room.right() - other.right() - kGap;
   const int leftRoom = other.left() - kGap - room.left();
-  int width = frame.width();
+  const int least = std::min(room.width(), minimumSizeHint().width() + frameWidth);
+  int width = std::max(std::min(size().width() + frameWidth, room.width()), least);
   int left = 0;
   if (rightRoom >= width) {
     left = other.right() + 1 + kGap;
   } else if (leftRoom >= width) {
     left = other.left() - kGap - width;
   } else {
+    // Neither side has room: the wider side, down to the least width, and where even
+    // that is too narrow, over the other window as little as the screen allows.
     const bool right = rightRoom >= leftRoom;
-    const int least = minimumSizeHint().width() + frameWidth;
-    width = std::min(room.width(), std::max(std::max(rightRoom, leftRoom), least));
+    width = std::min(width, std::max(std::max(rightRoom, leftRoom), least));
     left = right ? std::min(other.right() + 1 + kGap, room.right() + 1 - width)
                  : std::max(room.left(), other.left() - kGap - width);
   }
-  const int height = std::min(frame.height(), room.height());
+  left = std::clamp(left, room.left(), room.right() + 1 - width);
+  const int height = std::min(size().height() + frameHeight, room.height());
   const int top = std::clamp(other.top(), room.top(), room.bottom() + 1 - height);
   resize(width - frameWidth, height - frameHeight);
   move(left, top);
@@ -249,7 +382,7 @@ void TPlotWindow::Arrived(std::size_t first, std::size_t count) {
     side_->show();
     resize(std::max(width(), 940), height());
     if (beside_.isValid()) {
-      PlaceBeside(beside_);
+      PlaceBeside(beside_, besideFrame_);
     }
   }
   if (!shown_) {
@@ -265,6 +398,13 @@ void TPlotWindow::Done() {
       count == 1 ? QStringLiteral("1 spectrum") : QStringLiteral("%1 spectra").arg(count);
   if (file_->Refused() != 0) {
     status += QStringLiteral(", %1 skipped").arg(file_->Refused());
+  }
+  if (count != 0 && !file_->Failure().isEmpty()) {
+    // The reading ended early, or the file changed under it: said, not only counted.
+    status += QStringLiteral(", reading stopped");
+    Status->setText(status);
+    Status->setToolTip(file_->Failure());
+    throw Error(file_->Failure().toStdString());
   }
   Status->setText(status);
 }
@@ -314,34 +454,90 @@ QStringList PairFields(const spectrum::PeakPair& pair, const QString& hint, bool
 }  // namespace
 
 std::optional<QString> TPlotWindow::PlotFileName(const QString& chosen, const QString& filter) {
-  if (QFileInfo(chosen).suffix().isEmpty()) {
+  // A name ending in dots has no ending yet: it gets the filter's after one dot.
+  QString name = chosen;
+  while (name.endsWith(QLatin1Char('.')) && !QFileInfo(name).fileName().isEmpty()) {
+    name.chop(1);
+  }
+  if (QFileInfo(name).suffix().isEmpty()) {
     for (const QString& suffix :
          {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}) {
       if (filter.contains(QStringLiteral("*.") + suffix)) {
-        return chosen + QStringLiteral(".") + suffix;
+        return name + QStringLiteral(".") + suffix;
       }
     }
-    return chosen + QStringLiteral(".png");
+    return name + QStringLiteral(".png");
   }
-  if (!PlotFormatOf(chosen)) {
+  if (!PlotFormatOf(name)) {
     return std::nullopt;
   }
-  return chosen;
+  return name;
+}
+
+QString TPlotWindow::SuggestedName() const {
+  QString name = Current() != nullptr ? QString::fromStdString(Current()->title) : QString();
+  // What a file name cannot hold, or would make it hidden or a path, becomes a blank.
+  for (QChar& c : name) {
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) {
+      c = QLatin1Char(' ');
+    }
+  }
+  name = name.simplified();
+  while (name.startsWith(QLatin1Char('.'))) {
+    name.remove(0, 1);
+  }
+  name = name.left(120).trimmed();
+  if (name.isEmpty()) {
+    name = QFileInfo(file_->Path()).completeBaseName();
+  }
+  return (name.isEmpty() ? QStringLiteral("spectrum") : name) + QStringLiteral(".png");
+}
+
+QString TPlotWindow::Caption() const {
+  QStringList parts;
+  if (const spectrum::Spectrum* s = Current(); s != nullptr) {
+    if (!s->title.empty()) {
+      parts << QString::fromStdString(s->title);
+    }
+    if (s->formula) {
+      parts << QString::fromStdString(*s->formula);
+    }
+  }
+  parts << QFileInfo(file_->Path()).fileName();
+  return parts.join(QStringLiteral(" \u2014 "));
+}
+
+QSize TPlotWindow::PictureSize(QSize size) const {
+  return size + QSize(0, QFontMetrics(Plot->font()).height() + 6);
+}
+
+void TPlotWindow::RenderPicture(QPainter& painter, QSize size) const {
+  painter.setFont(Plot->font());
+  const QFontMetrics metrics(painter.font());
+  const int band = PictureSize(size).height() - size.height();
+  painter.fillRect(QRect(0, 0, size.width(), band), Plot->palette().color(QPalette::Base));
+  painter.setPen(Plot->palette().color(QPalette::Text));
+  painter.drawText(QRect(6, 0, size.width() - 12, band), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(Caption(), Qt::ElideRight, size.width() - 12));
+  painter.save();
+  painter.translate(0, band);
+  Plot->Render(painter, size, TPeakPlot::Drawn::kPicture);
+  painter.restore();
 }
 
 QImage TPlotWindow::PlotImage() const {
   const qreal ratio = Plot->devicePixelRatioF();
   const QSize size = Plot->size();
-  QImage image(size * ratio, QImage::Format_RGB32);
+  QImage image(PictureSize(size) * ratio, QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   QPainter painter(&image);
-  painter.setFont(Plot->font());
-  Plot->Render(painter, size);
+  RenderPicture(painter, size);
   return image;
 }
 
 void TPlotWindow::SavePlot(const QString& path) const {
   const QSize size = Plot->size();
+  const QSize picture = PictureSize(size);
   const auto format = PlotFormatOf(path);
   if (!format) {
     throw Error("Cannot save the plot as " + path.toStdString() +
@@ -350,31 +546,29 @@ void TPlotWindow::SavePlot(const QString& path) const {
   if (*format == PlotFormat::kSvg) {
     QSvgGenerator svg;
     svg.setFileName(path);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(windowTitle());
+    svg.setSize(picture);
+    svg.setViewBox(QRect(QPoint(0, 0), picture));
+    svg.setTitle(Caption());
     QPainter painter;
     if (!painter.begin(&svg)) {
       throw Error("Cannot create file " + path.toStdString());
     }
-    painter.setFont(Plot->font());
-    Plot->Render(painter, size);
+    RenderPicture(painter, size);
     painter.end();
     return;
   }
   if (*format == PlotFormat::kPdf) {
     QPdfWriter pdf(path);
-    pdf.setTitle(windowTitle());
+    pdf.setTitle(Caption());
     pdf.setCreator(QStringLiteral("Quorvel"));
-    pdf.setPageLayout(
-        QPageLayout(QPageSize(QSizeF(size), QPageSize::Point), QPageLayout::Portrait, QMarginsF()));
+    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(picture), QPageSize::Point),
+                                  QPageLayout::Portrait, QMarginsF()));
     pdf.setResolution(72);
     QPainter painter;
     if (!painter.begin(&pdf)) {
       throw Error("Cannot create file " + path.toStdString());
     }
-    painter.setFont(Plot->font());
-    Plot->Render(painter, size);
+    RenderPicture(painter, size);
     if (!painter.end()) {
       throw Error("Cannot create file " + path.toStdString());
     }
@@ -385,6 +579,23 @@ void TPlotWindow::SavePlot(const QString& path) const {
   }
 }
 
+namespace {
+
+// Asks before a file is replaced: true where the user agrees, or where there is none
+// under `path` (a link counts, whether or not it leads to a file).
+bool MayReplace(QWidget* parent, const QString& title, const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) {
+    return true;
+  }
+  return QMessageBox::question(
+             parent, title,
+             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+}  // namespace
+
 void TPlotWindow::SaveBtnClick() {
   QFileDialog dialog(this, QStringLiteral("Save Plot"));
   dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -392,13 +603,10 @@ void TPlotWindow::SaveBtnClick() {
                                QStringLiteral("SVG drawing (*.svg)"),
                                QStringLiteral("PDF document (*.pdf)")};
   dialog.setNameFilters(filters);
-  // The dialog adds the chosen filter's ending to a name without one, and asks before it
-  // replaces a file under the name it then has.
-  dialog.setDefaultSuffix(QStringLiteral("png"));
-  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-    dialog.setDefaultSuffix(
-        filter.section(QStringLiteral("*."), 1).section(QLatin1Char(')'), 0, 0));
-  });
+  // The ending and the question about a file replaced are settled here, on the name the
+  // plot is saved under, not by the dialog on a name of its own making.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.selectFile(SuggestedName());
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
     return;
   }
@@ -408,12 +616,60 @@ void TPlotWindow::SaveBtnClick() {
     throw Error("Cannot save the plot as " + chosen.toStdString() +
                 ": the name must end in .png, .svg or .pdf");
   }
-  SavePlot(*path);
+  if (MayReplace(this, QStringLiteral("Save Plot"), *path)) {
+    SavePlot(*path);
+  }
+}
+
+QString TPlotWindow::PeaksText(bool selectedOnly, QChar separator) const {
+  std::vector<int> order;
+  for (int row = 0; row < peakOrder_->rowCount(); ++row) {
+    const QModelIndex index = peakOrder_->index(row, 0);
+    if (!selectedOnly || Peaks->selectionModel()->isRowSelected(row, QModelIndex())) {
+      order.push_back(peakOrder_->mapToSource(index).row());
+    }
+  }
+  return peakTable_->Text(order, separator);
+}
+
+void TPlotWindow::ExportPeaks(const QString& path) const {
+  const bool csv = QFileInfo(path).suffix().toLower() == QStringLiteral("csv");
+  const QByteArray text = PeaksText(false, csv ? QLatin1Char(',') : QLatin1Char('\t')).toUtf8();
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+    throw Error("Cannot create file " + path.toStdString() + ": " +
+                file.errorString().toStdString());
+  }
+}
+
+void TPlotWindow::ExportBtnClick() {
+  QFileDialog dialog(this, QStringLiteral("Export Peaks"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(
+      {QStringLiteral("CSV (*.csv)"), QStringLiteral("Tab-separated text (*.tsv *.txt)")});
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  QString name = SuggestedName();
+  name.chop(4);
+  dialog.selectFile(name + QStringLiteral(" peaks.csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  QString path = dialog.selectedFiles().front();
+  while (path.endsWith(QLatin1Char('.'))) {
+    path.chop(1);
+  }
+  if (QFileInfo(path).suffix().isEmpty()) {
+    path += dialog.selectedNameFilter().startsWith(QStringLiteral("CSV")) ? QStringLiteral(".csv")
+                                                                          : QStringLiteral(".tsv");
+  }
+  if (MayReplace(this, QStringLiteral("Export Peaks"), path)) {
+    ExportPeaks(path);
+  }
 }
 
 void TPlotWindow::PrintPlot() {
   QPrinter printer;
-  printer.setDocName(windowTitle());
+  printer.setDocName(Caption());
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) {
     return;
@@ -422,13 +678,13 @@ void TPlotWindow::PrintPlot() {
   if (!painter.begin(&printer)) {
     throw Error("Cannot print the plot");
   }
-  // The plot as on screen, scaled to the page's width.
+  // The picture as on screen, scaled to the page's width.
   const QSize size = Plot->size();
+  const QSize picture = PictureSize(size);
   const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-  const double scale = std::min(page.width() / size.width(), page.height() / size.height());
+  const double scale = std::min(page.width() / picture.width(), page.height() / picture.height());
   painter.scale(scale, scale);
-  painter.setFont(Plot->font());
-  Plot->Render(painter, size);
+  RenderPicture(painter, size);
   painter.end();
 }
 
@@ -437,10 +693,26 @@ void TPlotWindow::Copy() const {
     QApplication::clipboard()->setText(PairsText(!Explains->selectedItems().isEmpty()));
     return;
   }
+  if (Peaks->hasFocus() && peakOrder_->rowCount() > 0) {
+    QApplication::clipboard()->setText(
+        PeaksText(Peaks->selectionModel()->hasSelection(), QLatin1Char('\t')));
+    return;
+  }
   auto* data = new QMimeData;
   data->setImageData(PlotImage());
   data->setText(Plot->VisiblePeaksText());
   QApplication::clipboard()->setMimeData(data);
+}
+
+std::optional<double> TPlotWindow::Volts() const {
+  QString text = Voltage->text();
+  int pos = 0;
+  if (Voltage->validator()->validate(text, pos) != QValidator::Acceptable) {
+    return std::nullopt;
+  }
+  bool ok = false;
+  const double volts = QLocale().toDouble(text, &ok);
+  return ok && volts >= kLeastVolts && volts <= kMostVolts ? std::optional(volts) : std::nullopt;
 }
 
 void TPlotWindow::SetMstar(std::optional<double> mstar) {
@@ -452,7 +724,24 @@ void TPlotWindow::SetMstar(std::optional<double> mstar) {
 void TPlotWindow::Explain() {
   pairs_.clear();
   Explains->setRowCount(0);
+  // A voltage outside the field's range is refused where it is typed: the field says so
+  // and the energies stay empty.
+  const bool refusedVolts = !Voltage->text().trimmed().isEmpty() && !Volts();
+  QPalette palette = Voltage->palette();
+  palette.setColor(QPalette::Text, refusedVolts ? QColor(200, 0, 0)
+                                                : QApplication::palette().color(QPalette::Text));
+  Voltage->setPalette(palette);
+  Voltage->setToolTip(
+      refusedVolts
+          ? QStringLiteral("Not used: the voltage must be a number from 1 to 10000000 volts")
+          : QStringLiteral("The instrument's accelerating voltage in volts, for the "
+                           "energy a fragmentation releases (T0.5)"));
   const spectrum::Spectrum* s = Current();
+  Explains->horizontalHeaderItem(8)->setToolTip(
+      s != nullptr && !s->continuous
+          ? QStringLiteral("Empty: the energy released is measured from a broad peak's width, "
+                           "and a spectrum of sticks has no widths")
+          : QStringLiteral("The energy released, from a broad peak's width at the voltage typed"));
   if (s == nullptr || !mstar_ || !(*mstar_ > 0)) {
     ExplainsTitle->setText(QStringLiteral("What explains m*: type it, or click a broad peak"));
     return;
@@ -466,17 +755,20 @@ void TPlotWindow::Explain() {
       width = true;
     }
   }
-  bool ok = false;
-  const double volts = QLocale().toDouble(Voltage->text(), &ok);
-  const bool haveVolts = ok && volts > 0;
-  pairs_ = spectrum::PairsExplaining(*s, reach, true,
-                                     haveVolts && width ? std::optional(volts) : std::nullopt);
+  const std::optional<double> volts = Volts();
+  const bool haveVolts = volts.has_value();
+  pairs_ = spectrum::PairsExplaining(*s, reach, true, haveVolts && width ? volts : std::nullopt);
   ExplainsTitle->setText(
       pairs_.empty()
           ? QStringLiteral("Nothing in the spectrum explains m* %1").arg(*mstar_, 0, 'f', 2)
           : QStringLiteral("What explains m* %1 (within %2)")
                 .arg(*mstar_, 0, 'f', 2)
                 .arg(reach.width / 2, 0, 'f', 3));
+  ExplainsTitle->setToolTip(ExplainsTitle->text());
+  if (refusedVolts) {
+    ExplainsTitle->setText(ExplainsTitle->text() +
+                           QStringLiteral("; the voltage must be from 1 to 10000000 V"));
+  }
   Explains->setRowCount(static_cast<int>(pairs_.size()));
   for (std::size_t i = 0; i < pairs_.size(); ++i) {
     const spectrum::PeakPair& pair = pairs_[i];

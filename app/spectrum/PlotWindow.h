@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTableWidget>
 #include <QWidget>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "Formula.h"
 #include "OpenedFile.h"
 #include "PeakPlot.h"
+#include "PeakTable.h"
 #include "Peaks.h"
 #include "TitleList.h"
 
@@ -24,10 +27,13 @@ namespace quorvel {
 // title and the file's name, with the plot, "Use M+", "Save Plot...", the magnifier's
 // factor, and below the plot what explains the m* of the Metastable field (or the broad
 // peak clicked): the pairs of the spectrum's peaks whose m* lies within its reach, in
-// every charge case, with the energy released at the voltage typed beside them. For a
-// file of several spectra a chooser of their titles, filtered as one types.
+// every charge case, with the energy released at the voltage typed beside them; beside
+// that the peaks in view, in a table that sorts by any column and exports. For a file of
+// several spectra a chooser of their titles, filtered as one types.
 //   Keys: Ctrl+C copies the plot as an image with the peaks in view as text (the pairs'
-//   rows where the table has the focus), Ctrl+P prints the plot, Ctrl+S saves it.
+//   rows, or the peaks' rows, where a table has the focus), Ctrl+P prints the plot,
+//   Ctrl+S saves it, Ctrl+W closes the window. Esc in the filter empties it; Esc never
+//   closes the window, so that a long library is not lost to a key meant for a field.
 class TPlotWindow : public QWidget {
   Q_OBJECT
 
@@ -45,6 +51,9 @@ class TPlotWindow : public QWidget {
   QLabel* ExplainsTitle;
   QTableWidget* Explains;
   QLineEdit* Voltage;
+  QLabel* PeaksTitle;
+  QTableView* Peaks;
+  QPushButton* ExportBtn;
 
   const TOpenedFile& File() const { return *file_; }
   // The spectrum shown, or null before the first has arrived.
@@ -55,18 +64,36 @@ class TPlotWindow : public QWidget {
   const std::optional<spectrum::Composition>& Molecule() const { return molecule_; }
   // Moves the window beside `other` (a window's frame on the screen), right of it or
   // left of it where there is room; where neither side has room, it takes the wider side
-  // as it is, down to its least width, its frame on the screen.
-  void PlaceBeside(const QRect& other);
+  // as it is, down to its least width. Its whole frame stays on the screen's available
+  // area: `frame` is what the window manager puts around a window (as around the other),
+  // taken for this one's until it has a frame of its own.
+  void PlaceBeside(const QRect& other, const QMargins& frame = QMargins());
   // Shows the file's spectrum at `index` (from 0).
   void Choose(std::size_t index);
-  // Saves the plot as PNG, SVG or PDF, by the name's ending, as the screen shows it;
-  // throws Error for another ending or when it cannot.
+  // Saves the plot as PNG, SVG or PDF, by the name's ending, as the screen shows it with
+  // the caption above (see PlotImage); throws Error for another ending or when it
+  // cannot.
   void SavePlot(const QString& path) const;
   // The name the Save Plot dialog's choice is saved under: a known ending is kept, a
-  // name without one gets the chosen filter's; nothing for an unknown ending.
+  // name without one (or ending in a dot) gets the chosen filter's; nothing for an
+  // unknown ending.
   static std::optional<QString> PlotFileName(const QString& chosen, const QString& filter);
-  // The plot as an image at the screen's device pixel ratio, with its labels and marks.
+  // The name the Save Plot dialog offers: the spectrum's title made a file name.
+  QString SuggestedName() const;
+  // The plot as an image at the screen's device pixel ratio, with its labels and marks,
+  // under a caption of the spectrum's title, formula and file name; without the
+  // keyboard's current peak or the highlighted pair.
   QImage PlotImage() const;
+  // The caption of pictures of the plot.
+  QString Caption() const;
+  // Writes the peak table's rows, in its order, as CSV (a name ending in .csv) or
+  // tab-separated text; throws Error when it cannot.
+  void ExportPeaks(const QString& path) const;
+  // The peak table's rows (or only the selected ones) as text, fields joined by
+  // `separator`, with a header.
+  QString PeaksText(bool selectedOnly, QChar separator) const;
+  // The voltage typed, where it is a number in the field's range.
+  std::optional<double> Volts() const;
   // Copies the plot and the peaks in view to the clipboard, or the pairs' rows.
   void Copy() const;
   // The m* whose explanation the table shows; nothing empties it.
@@ -88,8 +115,15 @@ class TPlotWindow : public QWidget {
   void Arrived(std::size_t first, std::size_t count);
   void Done();
   void SaveBtnClick();
+  void ExportBtnClick();
   void PrintPlot();
   void Explain();
+  // Draws the caption and the plot under it, for pictures, at the plot's `size`.
+  void RenderPicture(QPainter& painter, QSize size) const;
+  QSize PictureSize(QSize size) const;
+  // The peak table follows the plot: its range, and its current peak.
+  void PeaksFollowPlot();
+  void ChooserShowsCurrent();
 
   std::unique_ptr<TOpenedFile> file_;
   QWidget* side_;
@@ -98,6 +132,9 @@ class TPlotWindow : public QWidget {
   std::unique_ptr<spectrum::Spectrum> shown_;  // the spectrum the plot shows
   std::unique_ptr<spectrum::WholeMasses> masses_;
   QRect beside_;  // the frame it was placed beside
+  QMargins besideFrame_;
+  TPeakTable* peakTable_;
+  QSortFilterProxyModel* peakOrder_;
   std::optional<spectrum::Composition> molecule_;
   std::optional<double> mstar_;
   std::vector<spectrum::PeakPair> pairs_;

@@ -82,7 +82,7 @@ int TTitleList::rowCount(const QModelIndex& parent) const {
 
 QVariant TTitleList::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount() ||
-      (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+      (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole)) {
     return {};
   }
   const std::size_t spectrum = SpectrumAt(index.row());
