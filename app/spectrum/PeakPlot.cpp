@@ -471,13 +471,19 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutLabels(const QRectF& area,
       }
       // The M+'s and the base peak's label go to a free side of the stick (a stick cut
       // at the top has its label beside it), or above what crosses it, as a last way.
+      // Where the marker's line stands by the stick, the label may stand beyond it.
       const double below = std::max(highest, box.top());
-      QRectF right(stick.x + 2, below, box.width(), box.height());
-      QRectF left(stick.x - 2 - box.width(), below, box.width(), box.height());
-      if (!meets(right) && right.right() <= area.right() + 1) {
-        box = right;
-      } else if (!meets(left) && left.left() >= area.left()) {
-        box = left;
+      std::vector<double> lefts = {stick.x + 2, stick.x - 2 - box.width()};
+      if (lineX && std::fabs(*lineX - stick.x) <= box.width() + 4) {
+        lefts.push_back(*lineX + 3);
+        lefts.push_back(*lineX - 3 - box.width());
+      }
+      const auto place = std::find_if(lefts.begin(), lefts.end(), [&](double left) {
+        const QRectF at(left, below, box.width(), box.height());
+        return at.left() >= area.left() && at.right() <= area.right() + 1 && !meets(at);
+      });
+      if (place != lefts.end()) {
+        box = QRectF(*place, below, box.width(), box.height());
       } else if (std::isfinite(crossing(box))) {
         box.moveBottom(crossing(box) - kLabelGap);
         box.moveTop(std::max(box.top(), highest));

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPageLayout>
@@ -201,6 +202,7 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
             if (titles_->RowOf(current_) >= 0) {
               ChooserShowsCurrent();
             } else {
+              Chooser->doItemsLayout();
               Chooser->scrollToTop();
             }
           }));
@@ -263,10 +265,8 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   connect(findKey, &QShortcut::activated, this, Guarded([this] { Filter->setFocus(); }));
   auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
   connect(closeKey, &QShortcut::activated, this, Guarded([this] { close(); }));
-  // Esc in the filter empties it; elsewhere it does nothing here.
-  auto* clearKey = new QShortcut(QKeySequence(Qt::Key_Escape), Filter);
-  clearKey->setContext(Qt::WidgetShortcut);
-  connect(clearKey, &QShortcut::activated, this, Guarded([this] { Filter->clear(); }));
+  // Esc in the filter empties it (see eventFilter); elsewhere it does nothing here.
+  Filter->installEventFilter(this);
   setTabOrder(Plot, Voltage);
   setTabOrder(Voltage, Explains);
   setTabOrder(Explains, Peaks);
@@ -280,6 +280,16 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   PeaksFollowPlot();
 }
 
+bool TPlotWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Filter && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+    Filter->clear();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void TPlotWindow::ChooserShowsCurrent() {
   const int row = titles_->RowOf(current_);
   if (row < 0) {
@@ -289,6 +299,8 @@ void TPlotWindow::ChooserShowsCurrent() {
   if (Chooser->currentIndex() != index) {
     Chooser->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   }
+  // The rows of a filter just changed are laid out first, so that the scroll is kept.
+  Chooser->doItemsLayout();
   Chooser->scrollTo(index);
 }
 

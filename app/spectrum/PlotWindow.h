@@ -111,6 +111,9 @@ class TPlotWindow : public QWidget {
   // A broad peak was chosen on the plot: its apex, to be the m*.
   void MstarChosen(double mstar);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Arrived(std::size_t first, std::size_t count);
   void Done();
