@@ -20,7 +20,9 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QSvgGenerator>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -341,7 +343,8 @@ void TPlotWindow::PlaceBeside(const QRect& other, const QMargins& frame) {
   constexpr int kGap = 8;
   const int rightRoom = room.right() - other.right() - kGap;
   const int leftRoom = other.left() - kGap - room.left();
-  const int least = std::min(room.width(), minimumSizeHint().width() + frameWidth);
+  const int least =
+      std::min(room.width(), std::max(minimumSizeHint().width(), minimumWidth()) + frameWidth);
   int width = std::max(std::min(size().width() + frameWidth, room.width()), least);
   int left = 0;
   if (rightRoom >= width) {
@@ -359,8 +362,24 @@ void TPlotWindow::PlaceBeside(const QRect& other, const QMargins& frame) {
   left = std::clamp(left, room.left(), room.right() + 1 - width);
   const int height = std::min(size().height() + frameHeight, room.height());
   const int top = std::clamp(other.top(), room.top(), room.bottom() + 1 - height);
-  resize(width - frameWidth, height - frameHeight);
-  move(left, top);
+  // The window's own area is placed inside the frame, which is where the window manager
+  // puts it whether or not it has framed the window yet.
+  setGeometry(left + margins.left(), top + margins.top(), width - frameWidth, height - frameHeight);
+}
+
+void TPlotWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (beside_.isValid() && !event->spontaneous()) {
+    // Placed again once the window manager has framed the window and the layout has
+    // settled its least size: the frame, as it really is, stays on the screen.
+    for (const int delay : {0, 400}) {
+      QTimer::singleShot(delay, this, [this] {
+        if (isVisible() && !isMaximized() && !isFullScreen()) {
+          PlaceBeside(beside_, besideFrame_);
+        }
+      });
+    }
+  }
 }
 
 const spectrum::Spectrum* TPlotWindow::Current() const {

@@ -113,6 +113,7 @@ class TPlotWindow : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void Arrived(std::size_t first, std::size_t count);
