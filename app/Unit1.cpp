@@ -263,6 +263,10 @@ TForm1::TForm1(QWidget* parent)
   // Spectra: dropped on the window or opened with Ctrl+O. None of this shows until a
   // spectrum is open.
   setAcceptDrops(true);
+#if defined(__GLIBC__)
+  trim_.setSingleShot(true);
+  connect(&trim_, &QTimer::timeout, this, [] { malloc_trim(0); });
+#endif
   auto* openKey = new QShortcut(QKeySequence::Open, this);
   connect(openKey, &QShortcut::activated, this, Guarded([this] { OpenSpectrumDialog(); }));
   connect(MSEdit, &QLineEdit::textChanged, this, Guarded([this](const QString&) { ShowMarker(); }));
@@ -343,7 +347,7 @@ void TForm1::OpenSpectrum(const QString& path) {
 #if defined(__GLIBC__)
     // What the window's file and its widgets took goes back to the system, not only to
     // the heap: once the whole window is gone (its children go after this signal).
-    QTimer::singleShot(0, this, [] { malloc_trim(0); });
+    trim_.start(0);
 #endif
   });
   window->setAttribute(Qt::WA_DeleteOnClose);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
@@ -67,6 +68,9 @@ class TForm1 : public QWidget {
   void SpectrumDone();
   void ShowMarker();
   void HighlightRow(const QModelIndex& index);
+
+  // Gives the heap's free memory back to the system once a spectrum window is gone.
+  QTimer trim_;
 };
 
 }  // namespace quorvel

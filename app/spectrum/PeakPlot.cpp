@@ -324,6 +324,7 @@ TPeakPlot::Texts TPeakPlot::LayOutTexts(const QRectF& area, const QFontMetrics& 
   }
   const std::vector<Label> first = LayOutLabels(area, metrics, top, {}, std::nullopt);
   std::vector<QRectF> firstBoxes;
+  firstBoxes.reserve(first.size());
   for (const Label& label : first) {
     firstBoxes.push_back(label.box);
   }
@@ -365,6 +366,7 @@ TPeakPlot::Texts TPeakPlot::LayOutTexts(const QRectF& area, const QFontMetrics& 
     const double textLeft = std::clamp((left + right - width) / 2, area.left() + 2,
                                        std::max(area.left() + 2, area.right() - width - 2));
     std::vector<QPointF> places;
+    places.reserve(6);
     for (int row = 0; row < 6; ++row) {
       places.emplace_back(textLeft,
                           area.top() + 2 * metrics.height() + 2 - metrics.ascent() + row * line);
@@ -531,7 +533,8 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
       const double width = metrics.horizontalAdvance(text);
       if (inside) {
         painter.drawLine(QPointF(x - 4, y), QPointF(x, y));
-        if (n > 0) {
+        // The top of the scale is left to the labels of the peaks cut there.
+        if (n > 0 && y > area.top() + metrics.height()) {
           DrawOnBackground(painter, QPointF(x - 6 - width, y + metrics.ascent() / 2.0), text,
                            background);
         }

@@ -280,6 +280,17 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   setTabOrder(Filter, Chooser);
   Explain();
   PeaksFollowPlot();
+  settle_.setSingleShot(true);
+  connect(&settle_, &QTimer::timeout, this, [this] {
+    RunHandler([this] {
+      if (isVisible() && !isMaximized() && !isFullScreen()) {
+        PlaceBeside(beside_, besideFrame_);
+      }
+      if (++settled_ < 2) {
+        settle_.start(400);
+      }
+    });
+  });
 }
 
 bool TPlotWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -311,6 +322,10 @@ void TPlotWindow::PeaksFollowPlot() {
   peakTable_->Refresh();
   Peaks->horizontalHeader()->setSectionHidden(TPeakTable::kWidth, !peakTable_->Profile());
   Peaks->horizontalHeader()->setSectionHidden(TPeakTable::kBroad, !peakTable_->Profile());
+  // Columns as wide as their texts, where measuring them is quick.
+  if (peakTable_->rowCount() <= 2000) {
+    Peaks->resizeColumnsToContents();
+  }
   const int row = peakTable_->RowOf(mark);
   if (row >= 0) {
     Peaks->setCurrentIndex(peakOrder_->mapFromSource(peakTable_->index(row, 0)));
@@ -372,16 +387,10 @@ void TPlotWindow::showEvent(QShowEvent* event) {
   if (beside_.isValid() && !event->spontaneous()) {
     // Placed again once the window manager has framed the window and the layout has
     // settled its least size: the frame, as it really is, stays on the screen.
-    for (const int delay : {0, 400}) {
-      QTimer::singleShot(delay, this, [this] {
-        if (isVisible() && !isMaximized() && !isFullScreen()) {
-          PlaceBeside(beside_, besideFrame_);
-        }
-      });
-    }
+    settled_ = 0;
+    settle_.start(0);
   }
 }
-
 const spectrum::Spectrum* TPlotWindow::Current() const {
   return shown_.get();
 }

@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -137,6 +138,8 @@ class TPlotWindow : public QWidget {
   std::unique_ptr<spectrum::WholeMasses> masses_;
   QRect beside_;  // the frame it was placed beside
   QMargins besideFrame_;
+  QTimer settle_;  // places the window again after it is shown
+  int settled_ = 0;
   TPeakTable* peakTable_;
   QSortFilterProxyModel* peakOrder_;
   std::optional<spectrum::Composition> molecule_;
