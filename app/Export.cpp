@@ -8,7 +8,7 @@
 
 #include "Errors.h"
 #include "ListBoxModel.h"
-#include "RecordWriter.h"
+#include "io/RecordWriter.h"
 
 namespace quorvel {
 namespace {

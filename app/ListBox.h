@@ -3,8 +3,8 @@
 #include <QListView>
 #include <string>
 
-#include "CandidateTable.h"
 #include "ListBoxModel.h"
+#include "search/CandidateTable.h"
 
 namespace quorvel {
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "LossFormulas.h"
-#include "NeutralLosses.h"
 #include "TabStopDelegate.h"
+#include "chemistry/LossFormulas.h"
+#include "chemistry/NeutralLosses.h"
+#include "spectrum/MeasuredLoss.h"
 
 namespace quorvel {
 

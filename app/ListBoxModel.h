@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CandidateTable.h"
-#include "Formula.h"
-#include "Peaks.h"
-#include "RecordWriter.h"
+#include "chemistry/Formula.h"
+#include "io/RecordWriter.h"
+#include "search/CandidateTable.h"
+#include "spectrum/Peaks.h"
 
 namespace quorvel {
 

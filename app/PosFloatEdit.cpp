@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "ErrorDisplay.h"
-#include "FieldNumber.h"
+#include "search/FieldNumber.h"
 
 namespace quorvel {
 namespace {

@@ -21,15 +21,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "CandidateTable.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
 #include "Export.h"
-#include "FieldNumber.h"
 #include "HelpText.h"
 #include "HomePage.h"
 #include "RegionalSettings.h"
 #include "icons/quorvel.xpm"
+#include "search/CandidateTable.h"
+#include "search/FieldNumber.h"
 
 namespace quorvel {
 namespace {

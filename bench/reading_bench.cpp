@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "SpectrumReader.h"
+#include "spectrum/SpectrumReader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "CandidateSearch.h"
 #include "Errors.h"
-#include "FieldNumber.h"
+#include "search/CandidateSearch.h"
+#include "search/FieldNumber.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

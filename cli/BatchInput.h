@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "LineReader.h"
+#include "io/LineReader.h"
 
 namespace quorvel::cli {
 

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "NeutralLosses.h"
+#include "chemistry/NeutralLosses.h"
+#include "spectrum/MeasuredLoss.h"
 
 namespace quorvel::cli {
 namespace {

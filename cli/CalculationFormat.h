@@ -4,14 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "CandidateTable.h"
-#include "ChargeRows.h"
-#include "LossFormulas.h"
 #include "Options.h"
-#include "Peaks.h"
 #include "RecordFormat.h"
-#include "RowMaker.h"
 #include "TextBuffer.h"
+#include "chemistry/LossFormulas.h"
+#include "search/CandidateTable.h"
+#include "search/RowMaker.h"
+#include "spectrum/Peaks.h"
+#include "transition/ChargeRows.h"
 
 namespace quorvel::cli {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "CandidateSearch.h"
 #include "Errors.h"
-#include "FieldNumber.h"
+#include "search/CandidateSearch.h"
+#include "search/FieldNumber.h"
 
 namespace quorvel::cli {
 namespace {

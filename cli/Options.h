@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "CandidateSearch.h"
-#include "LossFormulas.h"
 #include "RegionalSettings.h"
+#include "chemistry/LossFormulas.h"
+#include "search/CandidateSearch.h"
 
 namespace quorvel::cli {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ErrorMessage.h"
 #include "Errors.h"
+#include "io/ErrorMessage.h"
 
 namespace quorvel::cli {
 

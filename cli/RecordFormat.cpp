@@ -7,7 +7,7 @@
 
 #include "Output.h"
 #include "RegionalSettings.h"
-#include "Text.h"
+#include "io/Text.h"
 
 namespace quorvel::cli {
 namespace {

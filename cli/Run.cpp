@@ -10,15 +10,15 @@
 
 #include "BatchInput.h"
 #include "CalculationFormat.h"
-#include "CandidateTable.h"
-#include "ChargeRows.h"
 #include "Errors.h"
-#include "FieldNumber.h"
-#include "InputFile.h"
 #include "Output.h"
 #include "Pipeline.h"
-#include "SpectrumReader.h"
 #include "SpectrumRun.h"
+#include "io/InputFile.h"
+#include "search/CandidateTable.h"
+#include "search/FieldNumber.h"
+#include "spectrum/SpectrumReader.h"
+#include "transition/ChargeRows.h"
 
 namespace quorvel::cli {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "Formula.h"
 #include "Options.h"
-#include "Peaks.h"
 #include "RegionalSettings.h"
+#include "chemistry/Formula.h"
+#include "spectrum/Peaks.h"
 
 namespace quorvel::cli {
 

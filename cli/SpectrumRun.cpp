@@ -10,18 +10,18 @@
 #include <string>
 #include <string_view>
 
-#include "BroadPeakPairs.h"
-#include "CandidateSearch.h"
 #include "Errors.h"
 #include "FixedFormat.h"
-#include "InputFile.h"
-#include "IsotopePeaks.h"
 #include "Output.h"
-#include "Peaks.h"
 #include "Pipeline.h"
 #include "RecordFormat.h"
 #include "RegionalSettings.h"
-#include "SpectrumReader.h"
+#include "io/InputFile.h"
+#include "search/CandidateSearch.h"
+#include "spectrum/BroadPeakPairs.h"
+#include "spectrum/IsotopePeaks.h"
+#include "spectrum/Peaks.h"
+#include "spectrum/SpectrumReader.h"
 
 namespace quorvel::cli {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Options.h"
-#include "Spectrum.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel::cli {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "ErrorMessage.h"
 #include "Errors.h"
 #include "Options.h"
 #include "Output.h"
 #include "RegionalSettings.h"
 #include "Run.h"
 #include "SpectrumRun.h"
+#include "io/ErrorMessage.h"
 
 namespace {
 

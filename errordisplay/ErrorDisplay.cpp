@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QString>
 
-#include "ErrorMessage.h"
+#include "io/ErrorMessage.h"
 
 namespace quorvel {
 namespace {

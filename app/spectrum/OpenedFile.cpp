@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "Errors.h"
-#include "InputFile.h"
-#include "SpectrumReader.h"
+#include "io/InputFile.h"
+#include "spectrum/SpectrumReader.h"
 
 namespace quorvel {
 namespace {

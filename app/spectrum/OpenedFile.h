@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Spectrum.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel {
 

@@ -12,9 +12,9 @@
 #include <limits>
 
 #include "ErrorDisplay.h"
-#include "NeutralLosses.h"
-#include "Peaks.h"
-#include "Transition.h"
+#include "chemistry/NeutralLosses.h"
+#include "spectrum/Peaks.h"
+#include "transition/Transition.h"
 
 namespace quorvel {
 namespace {

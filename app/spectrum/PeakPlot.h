@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "Spectrum.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel {
 

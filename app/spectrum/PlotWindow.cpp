@@ -27,10 +27,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "CandidateSearch.h"
 #include "ErrorDisplay.h"
 #include "Errors.h"
-#include "LossFormulas.h"
+#include "chemistry/LossFormulas.h"
+#include "search/CandidateSearch.h"
+#include "spectrum/MeasuredLoss.h"
 
 namespace quorvel {
 namespace {

@@ -14,13 +14,13 @@
 #include <optional>
 #include <vector>
 
-#include "BroadPeakPairs.h"
-#include "Formula.h"
 #include "OpenedFile.h"
 #include "PeakPlot.h"
 #include "PeakTable.h"
-#include "Peaks.h"
 #include "TitleList.h"
+#include "chemistry/Formula.h"
+#include "spectrum/BroadPeakPairs.h"
+#include "spectrum/Peaks.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
-#include "BroadPeakPairs.h"
+#include "spectrum/BroadPeakPairs.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Peaks.h"
+#include "spectrum/Peaks.h"
 
 namespace quorvel::spectrum {
 

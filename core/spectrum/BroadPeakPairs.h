@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "ChargeSearch.h"
-#include "Spectrum.h"
+#include "spectrum/Spectrum.h"
+#include "transition/ChargeSearch.h"
 
 namespace quorvel::spectrum {
 

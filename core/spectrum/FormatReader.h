@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "Spectrum.h"
-#include "Text.h"
+#include "io/Text.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel::spectrum {
 

@@ -1,4 +1,4 @@
-#include "IsotopePeaks.h"
+#include "spectrum/IsotopePeaks.h"
 
 #include <array>
 #include <string_view>

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "Formula.h"
-#include "Peaks.h"
-#include "Spectrum.h"
+#include "chemistry/Formula.h"
+#include "spectrum/Peaks.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel::spectrum {
 

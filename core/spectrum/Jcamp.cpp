@@ -1,4 +1,4 @@
-#include "Jcamp.h"
+#include "spectrum/Jcamp.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Formula.h"
-#include "Text.h"
+#include "chemistry/Formula.h"
+#include "io/Text.h"
+#include "spectrum/SpectrumFormula.h"
 
 namespace quorvel::spectrum {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "FormatReader.h"
-#include "Lines.h"
+#include "spectrum/FormatReader.h"
+#include "spectrum/Lines.h"
 
 namespace quorvel::spectrum {
 

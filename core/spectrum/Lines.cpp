@@ -1,4 +1,4 @@
-#include "Lines.h"
+#include "spectrum/Lines.h"
 
 #include <utility>
 

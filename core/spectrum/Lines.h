@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LineReader.h"
+#include "io/LineReader.h"
 
 namespace quorvel::spectrum {
 

@@ -1,4 +1,4 @@
-#include "Msp.h"
+#include "spectrum/Msp.h"
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "Formula.h"
-#include "Text.h"
+#include "chemistry/Formula.h"
+#include "io/Text.h"
+#include "spectrum/SpectrumFormula.h"
 
 namespace quorvel::spectrum {
 namespace {

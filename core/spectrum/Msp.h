@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "FormatReader.h"
-#include "Lines.h"
+#include "spectrum/FormatReader.h"
+#include "spectrum/Lines.h"
 
 namespace quorvel::spectrum {
 

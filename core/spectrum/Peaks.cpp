@@ -1,4 +1,4 @@
-#include "Peaks.h"
+#include "spectrum/Peaks.h"
 
 #include <algorithm>
 #include <cmath>

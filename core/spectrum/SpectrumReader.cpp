@@ -1,11 +1,11 @@
-#include "SpectrumReader.h"
+#include "spectrum/SpectrumReader.h"
 
 #include <utility>
 
-#include "Jcamp.h"
-#include "Msp.h"
-#include "Peaks.h"
-#include "Text.h"
+#include "io/Text.h"
+#include "spectrum/Jcamp.h"
+#include "spectrum/Msp.h"
+#include "spectrum/Peaks.h"
 
 namespace quorvel::spectrum {
 namespace {

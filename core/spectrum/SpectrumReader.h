@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "FormatReader.h"
-#include "Lines.h"
-#include "Spectrum.h"
+#include "spectrum/FormatReader.h"
+#include "spectrum/Lines.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel::spectrum {
 

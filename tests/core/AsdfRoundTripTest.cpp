@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "Spectrum.h"
-#include "SpectrumReader.h"
+#include "spectrum/Spectrum.h"
+#include "spectrum/SpectrumReader.h"
 
 // (X++(Y..Y)) tables written here, in every compressed form and with the abscissa glued
 // to the first ordinate as compressed files have it, read back by SpectrumReader.

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "BroadPeakPairs.h"
+#include "spectrum/BroadPeakPairs.h"
 
 // A profile of toluene-like peaks at a resolving power of 700 with one broad peak at the
 // m* of 91 -> 65, its width worked out by hand from a chosen release at 8 kV:

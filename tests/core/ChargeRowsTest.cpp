@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "CandidateTable.h"
-#include "ChargeRows.h"
 #include "FixedFormat.h"
-#include "RowMaker.h"
+#include "search/CandidateTable.h"
+#include "search/RowMaker.h"
+#include "transition/ChargeRows.h"
 
 // The merged list of every charge case's rows: the singly charged table's rows untouched
 // and in their order, the others slotted in by the same key, each made back exactly.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ChargeSearch.h"
+#include "transition/ChargeSearch.h"
 
 // Pairs and ranges worked out by hand from m* = (m2/z2)^2 / (m1/z1) and the published
 // channels of benzene and toluene.

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CandidateSearch.h"
-#include "CandidateTable.h"
-#include "DisplayOrder.h"
 #include "Errors.h"
 #include "RegionalSettings.h"
+#include "search/CandidateSearch.h"
+#include "search/CandidateTable.h"
+#include "search/DisplayOrder.h"
 
 namespace quorvel {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "CaseName.h"
 #include "Errors.h"
-#include "FieldNumber.h"
+#include "search/FieldNumber.h"
 
 namespace quorvel {
 namespace {

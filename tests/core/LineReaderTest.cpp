@@ -6,7 +6,7 @@
 
 #include "CaseName.h"
 #include "Errors.h"
-#include "LineReader.h"
+#include "io/LineReader.h"
 
 namespace quorvel {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Formula.h"
-#include "LossFormulas.h"
+#include "chemistry/Formula.h"
+#include "chemistry/LossFormulas.h"
 
 // Masses from the monoisotopic masses of the atoms (AME2020) and the electron's, worked
 // out by hand; no value comes from the program.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CaseName.h"
-#include "NeutralLosses.h"
+#include "chemistry/NeutralLosses.h"
 
 namespace quorvel {
 namespace {

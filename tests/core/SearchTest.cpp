@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "CandidateSearch.h"
-#include "CandidateTable.h"
 #include "Errors.h"
 #include "RegionalSettings.h"
+#include "search/CandidateSearch.h"
+#include "search/CandidateTable.h"
 
 namespace quorvel {
 namespace {

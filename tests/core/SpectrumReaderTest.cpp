@@ -8,12 +8,12 @@
 #include <utility>
 
 #include "CaseName.h"
-#include "Formula.h"
-#include "Jcamp.h"
-#include "Msp.h"
-#include "Peaks.h"
-#include "SpectrumReader.h"
-#include "Text.h"
+#include "chemistry/Formula.h"
+#include "io/Text.h"
+#include "spectrum/Jcamp.h"
+#include "spectrum/Msp.h"
+#include "spectrum/Peaks.h"
+#include "spectrum/SpectrumReader.h"
 
 namespace quorvel::spectrum {
 namespace {

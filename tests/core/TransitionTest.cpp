@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Transition.h"
+#include "transition/Transition.h"
 
 // Values worked out by hand from the published channels and the kinematics of the
 // transition, not from the program.

@@ -1,9 +1,9 @@
 // Fuzz target: the plain peak list reader on any bytes (see SpectrumFuzz.h), and the
 // reader that tells the format, which must give one message or spectra, never throw.
 
-#include "Msp.h"
 #include "SpectrumFuzz.h"
-#include "SpectrumReader.h"
+#include "spectrum/Msp.h"
+#include "spectrum/SpectrumReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   quorvel::spectrum::fuzz::Drive<quorvel::spectrum::PeakListReader>(data, size);

@@ -18,8 +18,8 @@
 #include <locale.h>
 
 #include "Errors.h"
-#include "FieldNumber.h"
 #include "FuzzCheck.h"
+#include "search/FieldNumber.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <string_view>
 #include <vector>
 
-#include "CandidateSearch.h"
-#include "CandidateTable.h"
 #include "Errors.h"
-#include "FieldNumber.h"
 #include "FuzzCheck.h"
 #include "RegionalSettings.h"
-#include "RowMaker.h"
+#include "search/CandidateSearch.h"
+#include "search/CandidateTable.h"
+#include "search/FieldNumber.h"
+#include "search/RowMaker.h"
 
 namespace {
 

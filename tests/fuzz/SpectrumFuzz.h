@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "FormatReader.h"
 #include "FuzzCheck.h"
-#include "Lines.h"
-#include "Peaks.h"
-#include "Spectrum.h"
+#include "spectrum/FormatReader.h"
+#include "spectrum/Lines.h"
+#include "spectrum/Peaks.h"
+#include "spectrum/Spectrum.h"
 
 namespace quorvel::spectrum::fuzz {
 

@@ -1,4 +1,4 @@
-#include "ErrorMessage.h"
+#include "io/ErrorMessage.h"
 
 namespace quorvel {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "CandidateSearch.h"
-#include "LargeArray.h"
+#include "io/LargeArray.h"
+#include "search/CandidateSearch.h"
 
 namespace quorvel {
 

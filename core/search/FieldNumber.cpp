@@ -1,4 +1,4 @@
-#include "FieldNumber.h"
+#include "search/FieldNumber.h"
 
 #include <algorithm>
 #include <array>

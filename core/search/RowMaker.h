@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "CandidateSearch.h"
-#include "DisplayOrder.h"
 #include "FixedFormat.h"
+#include "search/CandidateSearch.h"
+#include "search/DisplayOrder.h"
 
 namespace quorvel {
 

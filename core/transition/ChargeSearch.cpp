@@ -1,4 +1,4 @@
-#include "ChargeSearch.h"
+#include "transition/ChargeSearch.h"
 
 #include <algorithm>
 #include <cmath>

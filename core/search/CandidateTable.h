@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "DisplayOrder.h"
-#include "RecordWriter.h"
+#include "io/RecordWriter.h"
+#include "search/DisplayOrder.h"
 
 namespace quorvel {
 

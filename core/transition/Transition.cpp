@@ -1,4 +1,4 @@
-#include "Transition.h"
+#include "transition/Transition.h"
 
 #include <cmath>
 

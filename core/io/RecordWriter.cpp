@@ -1,4 +1,4 @@
-#include "RecordWriter.h"
+#include "io/RecordWriter.h"
 
 #include <cstring>
 #include <utility>

@@ -7,8 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "Spectrum.h"
-
 namespace quorvel::spectrum {
 
 // The formula as it is compared and shown: blanks dropped, and counts of 1 written out
@@ -59,10 +57,5 @@ std::optional<double> MonoisotopicMass(std::string_view formula);
 // Whether `whole` holds every atom of `part`: a loss is possible only where the
 // molecule holds it (a compound without N loses no HCN).
 bool Holds(const Composition& whole, const Composition& part);
-
-// Sets the formula and nominal M+ of `spectrum` from the texts a file gives (blank where
-// it gives none): the formula (UTF-8, else Latin-1) as NormalFormula writes it, M+ from
-// it, else from an integral MW. "60.10" is an average MW, and no M+.
-void SetFormulaAndMion(Spectrum& spectrum, std::string_view formula, std::string_view mw);
 
 }  // namespace quorvel::spectrum

@@ -1,4 +1,4 @@
-#include "DisplayOrder.h"
+#include "search/DisplayOrder.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "ChargeRows.h"
+#include "transition/ChargeRows.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "FixedFormat.h"
-#include "Thousandths.h"
+#include "search/Thousandths.h"
 
 namespace quorvel {
 namespace {

@@ -1,4 +1,4 @@
-#include "NeutralLosses.h"
+#include "chemistry/NeutralLosses.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "LargeArray.h"
+#include "io/LargeArray.h"
 
 #include <sys/mman.h>
 

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Formula.h"
-#include "Peaks.h"
+#include "chemistry/Formula.h"
 
 namespace quorvel::spectrum {
 
@@ -47,12 +46,5 @@ std::string HeldLossField(std::int64_t loss, const Composition* molecule);
 // The loss field of a row with measured masses: "CO (-0.4 mDa)", several joined by
 // " or ", and "none within 5 mDa" (or "none within 10 ppm") where none fits.
 std::string LossFormulaField(const std::vector<LossFormula>& formulas, MassTolerance tolerance);
-
-// The loss field of a row M1 -> M2 (whole masses) from a spectrum's peaks: where the peaks
-// at both masses carry a measured m/z (not a whole number), LossFormulaField of the
-// formulas of `molecule` (all, where it is null) that fit the measured loss; else nothing.
-std::optional<std::string> MeasuredLossField(const WholeMasses& masses, std::int64_t m1,
-                                             std::int64_t m2, MassTolerance tolerance,
-                                             const Composition* molecule);
 
 }  // namespace quorvel::spectrum

@@ -3,8 +3,8 @@
 #include <array>
 #include <functional>
 
-#include "CandidateSearch.h"
-#include "Transition.h"
+#include "search/CandidateSearch.h"
+#include "transition/Transition.h"
 
 namespace quorvel {
 

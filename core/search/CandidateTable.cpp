@@ -1,8 +1,8 @@
-#include "CandidateTable.h"
+#include "search/CandidateTable.h"
 
 #include "Errors.h"
 #include "RegionalSettings.h"
-#include "RowMaker.h"
+#include "search/RowMaker.h"
 
 namespace quorvel {
 

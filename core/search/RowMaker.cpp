@@ -1,14 +1,14 @@
-#include "RowMaker.h"
+#include "search/RowMaker.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
 
-#include "CandidateTable.h"
 #include "FixedFormat.h"
 #include "StrMan.h"
-#include "Thousandths.h"
+#include "search/CandidateTable.h"
+#include "search/Thousandths.h"
 
 namespace quorvel {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "CandidateTable.h"
-#include "ChargeSearch.h"
-#include "LargeArray.h"
-#include "RowMaker.h"
+#include "io/LargeArray.h"
+#include "search/CandidateTable.h"
+#include "search/RowMaker.h"
+#include "transition/ChargeSearch.h"
 
 namespace quorvel {
 

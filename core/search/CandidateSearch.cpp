@@ -1,4 +1,4 @@
-#include "CandidateSearch.h"
+#include "search/CandidateSearch.h"
 
 #include <algorithm>
 #include <array>
