@@ -29,6 +29,10 @@ std::vector<std::string> NamesOf(Format format, bool batch, const RowFields& fie
   }
   if (fields.masses != nullptr) {
     names.insert(names.end(), {"m1_intensity", "m2_intensity"});
+    if (fields.charges) {
+      // Where each ion's intensity was read: M / z.
+      names.insert(names.end(), {"m1_mz", "m2_mz"});
+    }
   }
   if (fields.losses) {
     names.emplace_back("loss_hint");
@@ -164,10 +168,18 @@ char* CalculationFormat::PutMoreFields(double m1, double m2, Charges charges, ch
     *p++ = static_cast<char>('0' + charges.z2);
   }
   if (fields_.masses != nullptr) {
-    for (const double mass : {m1, m2}) {
+    // Each ion's intensity where it stands, at m/z M / z.
+    const std::pair<double, int> ions[] = {{m1, charges.z1}, {m2, charges.z2}};
+    for (const auto& [mass, charge] : ions) {
       p = Put(records_.Lead(field++), p);
-      const auto percent = fields_.masses->Percent(static_cast<std::int64_t>(mass));
+      const auto percent = fields_.masses->IonPercent(static_cast<std::int64_t>(mass), charge);
       p = percent ? Put(OneDecimal(*percent, records_.Decimal()), p) : Put(records_.Missing(), p);
+    }
+    if (fields_.charges) {
+      for (const auto& [mass, charge] : ions) {
+        p = Put(records_.Lead(field++), p);
+        p = Put(OneDecimal(mass / charge, records_.Decimal()), p);
+      }
     }
   }
   if (fields_.losses) {

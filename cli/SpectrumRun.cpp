@@ -382,6 +382,10 @@ int RunCandidates(const Options& options) {
     names.insert(names.end(), {"z1", "z2"});
   }
   names.insert(names.end(), {"mstar", "m1_intensity", "m2_intensity"});
+  if (options.charges) {
+    // Where each ion's intensity was read: M / z.
+    names.insert(names.end(), {"m1_mz", "m2_mz"});
+  }
   if (options.voltage) {
     names.emplace_back("release_mev");
   }
@@ -415,6 +419,10 @@ int RunCandidates(const Options& options) {
       fields.push_back(Fixed3(pair.mstar, format));
       fields.push_back(Percent(pair.m1Percent, format));
       fields.push_back(Percent(pair.m2Percent, format));
+      if (options.charges) {
+        fields.push_back(Percent(pair.mz1, format));
+        fields.push_back(Percent(pair.mz2, format));
+      }
       if (options.voltage) {
         // A pair that breaks apart and a peak no wider than the beam: said, never 0.
         fields.push_back(pair.release            ? Percent(*pair.release * 1000, format)

@@ -268,11 +268,10 @@ std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
   const double b = marks_[static_cast<std::size_t>(current_)].mz;
   span.heavier = std::max(a, b);
   span.lighter = std::min(a, b);
+  // The two peaks' m/z are those of singly charged ions: a doubly charged precursor at
+  // the heavier m/z would have twice its mass and give the same m*, so the ruler has
+  // one reading.
   span.mstar = ApparentMass(span.heavier, span.lighter, {1, 1});
-  const double separation = ApparentMass(span.heavier, span.lighter, {2, 1});
-  if (separation >= wholeLow_ && separation <= wholeHigh_) {
-    span.chargeSeparation = separation;
-  }
   const double delta = span.heavier - span.lighter;
   const auto loss = std::llround(delta);
   const std::string_view hint = LossField(loss);
@@ -285,9 +284,6 @@ std::optional<TPeakPlot::RulerSpan> TPeakPlot::Ruler() const {
         QString::fromLatin1(hint.data(), static_cast<int>(hint.size())));
   }
   span.text += QStringLiteral(", m* %1").arg(span.mstar, 0, 'f', 3);
-  if (span.chargeSeparation) {
-    span.text += QStringLiteral(", 2+ \u2192 1+ %1").arg(*span.chargeSeparation, 0, 'f', 3);
-  }
   return span;
 }
 
@@ -723,11 +719,9 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
     DrawOnBackground(painter, QPointF(texts.ruler.left() + 1, texts.ruler.top() + metrics.ascent()),
                      ruler->text, background);
     painter.setPen(QPen(kRulerColour, 1, Qt::DotLine));
-    for (const std::optional<double> at : {std::optional(ruler->mstar), ruler->chargeSeparation}) {
-      if (at && *at >= low_ && *at <= high_) {
-        const double x = XOf(*at, area);
-        painter.drawLine(QPointF(x, y + 4), QPointF(x, area.bottom()));
-      }
+    if (ruler->mstar >= low_ && ruler->mstar <= high_) {
+      const double x = XOf(ruler->mstar, area);
+      painter.drawLine(QPointF(x, y + 4), QPointF(x, area.bottom()));
     }
   }
   // The m* of the Metastable field.

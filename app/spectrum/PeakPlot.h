@@ -77,13 +77,11 @@ class TPeakPlot : public QWidget {
   QString LabelText(const Mark& mark) const;
 
   // The ruler between the peak it was fixed at and the current one: their m/z, the
-  // difference, and the m* the pair would give for 1 -> 1 and for 2 -> 1 (where that
-  // lies within the spectrum's range).
+  // difference, and the m* the pair would give as singly charged ions.
   struct RulerSpan {
     double heavier = 0;
     double lighter = 0;
     double mstar = 0;
-    std::optional<double> chargeSeparation;
     QString text;  // "91 -> 65: Δm/z 26.000, loss 26 (C2H2), m* 46.429"
   };
   std::optional<RulerSpan> Ruler() const;

@@ -469,6 +469,15 @@ std::optional<PlotFormat> PlotFormatOf(const QString& path) {
   return std::nullopt;
 }
 
+// An ion's intensity, with the m/z it was read at where that is not its mass (a doubly
+// charged ion): "3.7 at m/z 134.5".
+QString PercentAt(double percent, double mass, double mz) {
+  const QString text = QString::number(percent, 'f', 1);
+  return mz == mass ? text
+                    : text + QStringLiteral(" at m/z ") +
+                          QString::number(mz, 'f', mz == std::floor(mz) ? 0 : 1);
+}
+
 // The texts of a pair's row in the table, in the columns' order.
 QStringList PairFields(const spectrum::PeakPair& pair, const QString& hint, bool volts,
                        bool width) {
@@ -487,8 +496,8 @@ QStringList PairFields(const spectrum::PeakPair& pair, const QString& hint, bool
           QString::number(pair.m1 - pair.m2, 'f', 0),
           hint,
           QString::number(pair.mstar, 'f', 3),
-          QString::number(pair.m1Percent, 'f', 1),
-          QString::number(pair.m2Percent, 'f', 1),
+          PercentAt(pair.m1Percent, pair.m1, pair.mz1),
+          PercentAt(pair.m2Percent, pair.m2, pair.mz2),
           release};
 }
 

@@ -174,10 +174,26 @@ std::vector<Peak> FindPeaks(const std::vector<Point>& points) {
 
 WholeMasses::WholeMasses(const Spectrum& spectrum) {
   double base = 0;
+  const auto half = [&](double mz, double intensity) {
+    const double below = std::floor(mz);
+    if (!(intensity > 0) || !(std::fabs(mz - below - 0.5) <= kHalfMassReach) ||
+        std::fabs(below) > 4e15) {
+      return;
+    }
+    const auto mass = 2 * static_cast<std::int64_t>(below) + 1;
+    if (!halves_.empty() && halves_.back().first == mass) {
+      halves_.back().second = std::max(halves_.back().second, intensity);
+    } else {
+      halves_.emplace_back(mass, intensity);
+    }
+  };
   const auto count = [&](double mz, double intensity) {
     const double whole = std::nearbyint(mz);
-    if (!(intensity > 0) || !(std::fabs(mz - whole) <= kWholeMassReach) ||
-        std::fabs(whole) > 9e15) {
+    if (!(std::fabs(mz - whole) <= kWholeMassReach)) {
+      half(mz, intensity);  // a peak off the whole masses may stand at a half one
+      return;
+    }
+    if (!(intensity > 0) || std::fabs(whole) > 9e15) {
       return;
     }
     base = std::max(base, intensity);
@@ -206,6 +222,43 @@ WholeMasses::WholeMasses(const Spectrum& spectrum) {
   for (auto& [mass, intensity] : masses_) {
     intensity = intensity / base * 100;  // divided first: 100 times the largest double overflows
   }
+  for (auto& [mass, intensity] : halves_) {
+    intensity = intensity / base * 100;
+  }
+}
+
+std::optional<double> WholeMasses::IonPercent(std::int64_t mass, int charge) const {
+  if (charge == 1) {
+    return Percent(mass);
+  }
+  if (charge != 2) {
+    return std::nullopt;
+  }
+  if (mass % 2 == 0) {
+    return Percent(mass / 2);
+  }
+  const auto found = std::lower_bound(
+      halves_.begin(), halves_.end(), mass,
+      [](const std::pair<std::int64_t, double>& entry, std::int64_t m) { return entry.first < m; });
+  return found == halves_.end() || found->first != mass ? std::nullopt
+                                                        : std::optional(found->second);
+}
+
+std::vector<std::pair<std::int64_t, double>> WholeMasses::IonMasses(int charge) const {
+  if (charge == 1) {
+    return masses_;
+  }
+  std::vector<std::pair<std::int64_t, double>> ions;
+  if (charge != 2) {
+    return ions;
+  }
+  ions.reserve(masses_.size() + halves_.size());
+  for (const auto& [mass, percent] : masses_) {
+    ions.emplace_back(2 * mass, percent);
+  }
+  ions.insert(ions.end(), halves_.begin(), halves_.end());
+  std::sort(ions.begin(), ions.end());
+  return ions;
 }
 
 const std::pair<std::int64_t, double>* WholeMasses::Find(std::int64_t mass) const {

@@ -36,6 +36,8 @@ std::vector<Peak> FindPeaks(const std::vector<Point>& points);
 
 // How far a point may lie from a whole mass and still count for it.
 inline constexpr double kWholeMassReach = 0.4;
+// How near n + 0.5 a peak lies that is read as an odd mass doubly charged.
+inline constexpr double kHalfMassReach = 0.15;
 
 // How strong a spectrum is at each whole mass, in per cent of its base peak. A point
 // (or, for continuous data, a peak's apex) counts for the whole mass n when it lies
@@ -54,6 +56,14 @@ class WholeMasses {
   // The m/z of the strongest point (or apex) that counts for `mass`, as the file gives
   // it, or nothing where none does.
   std::optional<double> MeasuredMz(std::int64_t mass) const;
+  // The intensity, in per cent of the base peak, of an ion of `mass` and `charge` (1 or
+  // 2) where it stands, at m/z mass / charge: a whole m/z from the whole masses, a half
+  // one (an odd mass doubly charged) from the points (or apexes) within kHalfMassReach of
+  // n + 0.5. Nothing where the spectrum shows no peak there.
+  //   a peak at 134.5 -> IonPercent(269, 2); one at 45 -> IonPercent(90, 2), IonPercent(45, 1)
+  std::optional<double> IonPercent(std::int64_t mass, int charge) const;
+  // Every mass whose ion of `charge` has a peak (IonPercent), ascending, with its per cent.
+  std::vector<std::pair<std::int64_t, double>> IonMasses(int charge) const;
 
  private:
   // The entry of `mass`, or null.
@@ -61,6 +71,8 @@ class WholeMasses {
 
   std::vector<std::pair<std::int64_t, double>> masses_;
   std::vector<double> mz_;  // of each entry of masses_
+  // The peaks at half masses n + 0.5, by the odd mass 2n + 1 of their doubly charged ion.
+  std::vector<std::pair<std::int64_t, double>> halves_;
 };
 
 // The resolving power m/dm of continuous data: the median of apex / width over its peaks

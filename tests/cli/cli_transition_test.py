@@ -79,9 +79,9 @@ check("charges json: stripping in the batch",
 
 # With a spectrum the intensities come after the charges, the loss field last.
 row = tab_rows(run("--spectrum", "hr.msp", "--charges", "--losses", "56.5")[0])
-check("charges with a spectrum: field order",
+check("charges with a spectrum: field order, with the m/z each intensity was read at",
       [r[5:] for r in row if r[1] == "   105.000" and r[2] == "    77.000"],
-      [["1", "1", "100.0", "80.1", "C2H4 or CO"]])
+      [["1", "1", "100.0", "80.1", "105.0", "77.0", "C2H4 or CO"]])
 
 # --- --mass-tolerance -----------------------------------------------------------------
 # hr.msp: acetophenone's ions at their exact masses, 105 measured 0.4 mDa low. The loss
@@ -121,8 +121,10 @@ R, V, T = 1000.0, 8000.0, 0.2711
 MSTAR = 93 * 93 / 123
 own = MSTAR * math.sqrt(16 * T * 30 / (93 * V))
 broad = [(MSTAR, math.hypot(own, MSTAR / R), 2000.0), (55.8, 0.5, 1500.0)]
+# A small peak at 46.5 is the dication 93++ that a charge separation needs.
 narrow = [(m, m / R, h) for m, h in
-          ((123, 60000.0), (93, 100000.0), (77, 80000.0), (65, 30000.0), (51, 40000.0))]
+          ((123, 60000.0), (93, 100000.0), (77, 80000.0), (65, 30000.0), (51, 40000.0),
+           (46.5, 5000.0))]
 FIRST, STEP, COUNT = 30.0, 0.005, 20001
 sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
 ys = []
@@ -153,13 +155,15 @@ with tempfile.TemporaryDirectory() as tmp:
     check("candidates: the unexplained peak keeps its line, pair fields empty",
           [(abs(float(r["apex"]) - 55.8) < 0.02, r["m1"], r["release_mev"]) for r in found
            if not r["m1"]], [(True, "", "")])
-    # Without a voltage no energy is written; with --charges z1 and z2 come in, and the
-    # peak at 55.8 finds a charge separation: 2 * 51^2 / 93 = 55.935.
+    # Without a voltage no energy is written; with --charges z1 and z2 come in, with the
+    # m/z each ion's intensity was read at, and the peak at 55.8 finds a charge
+    # separation: 2 * 51^2 / 93 = 55.935, its 93++ read at m/z 46.5 (5 %), not at 93.
     out = run("--candidates", profile, "--charges")[0]
     check("candidates tab without voltage, with charges",
           [r[3:] for r in tab_rows(out) if r[3].strip()],
-          [["    93.000", "    51.000", "2", "1", "    55.935", "100.0", "40.0"],
-           ["   123.000", "    93.000", "1", "1", "    70.317", "60.0", "100.0"]])
+          [["    93.000", "    51.000", "2", "1", "    55.935", "5.0", "40.0", "46.5", "51.0"],
+           ["   123.000", "    93.000", "1", "1", "    70.317", "60.0", "100.0", "123.0",
+            "93.0"]])
     doc = json.loads(run("--candidates", profile, "--voltage", "8000", "--format", "json")[0])
     check("candidates json: null pair fields", [r["m1"] for r in doc if r["m2"] is None], [None])
 

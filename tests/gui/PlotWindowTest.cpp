@@ -347,9 +347,8 @@ class PlotWindowTest : public QObject {
     QTest::mouseClick(plot, Qt::LeftButton, Qt::ShiftModifier, plot->PlaceOf(65));
     const auto ruler = plot->Ruler();
     QVERIFY(ruler.has_value());
-    // A charge separation of the pair would land at 2 * 65^2 / 91, within the spectrum.
-    QCOMPARE(ruler->text, QString("91 \u2192 65: \u0394m/z 26.000, loss 26 (C2H2), m* 46.429, "
-                                  "2+ \u2192 1+ 92.857"));
+    // The peaks are singly charged ions: no 91++ is read into them.
+    QCOMPARE(ruler->text, QString("91 \u2192 65: \u0394m/z 26.000, loss 26 (C2H2), m* 46.429"));
     QTest::keyClick(plot, Qt::Key_M);
     QCOMPARE(form_->MSEdit->text(), QString("46.43"));
     // By keys: Space fixes the ruler at the current peak, Left moves its other end.

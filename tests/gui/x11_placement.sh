@@ -34,16 +34,28 @@ check() {  # check SCREEN_W SCREEN_H X Y FILE
   [[ -n $window ]] || fail "no window 'Quorvel  V1.0' appeared"
   xdotool windowmove --sync "$window" "$x" "$y" 2>/dev/null || xdotool windowmove "$window" "$x" "$y"
   sleep 0.5
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key --clearmodifiers ctrl+o
-  local dialog
-  dialog=$(timeout 20 xdotool search --sync --name '^Open Spectrum$' | head -n 1)
-  [[ -n $dialog ]] || fail "Ctrl+O opened no dialog"
-  sleep 0.5
-  xdotool type --delay 5 "$tmp/$file"
-  xdotool key Return
-  local plot
-  plot=$(timeout 20 xdotool search --sync --name "$file\$" | head -n 1)
+  # On a busy machine a key typed into the dialog may be lost: the dialog (or the error
+  # box a wrong name brings) is closed and the file asked for again, three times at most.
+  local plot="" attempt
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+o
+    local dialog
+    dialog=$(timeout 20 xdotool search --sync --name '^Open Spectrum$' | head -n 1)
+    [[ -n $dialog ]] || fail "Ctrl+O opened no dialog"
+    sleep 0.5
+    xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+    xdotool type --delay 20 "$tmp/$file"
+    sleep 0.3
+    xdotool key Return
+    plot=$(timeout 10 xdotool search --sync --name "$file\$" | head -n 1)
+    [[ -n $plot ]] && break
+    echo "attempt $attempt: no spectrum window yet, asking again"
+    for other in $(xdotool search --name '^(Open Spectrum|Quorvel)$' 2>/dev/null); do
+      xdotool windowactivate --sync "$other" 2>/dev/null && xdotool key Escape
+    done
+    sleep 0.5
+  done
   [[ -n $plot ]] || fail "no spectrum window for $file appeared"
   sleep 1.5  # the library's chooser widens the window once its titles have come
   read -r cx cy cw ch < <(geometry "$window")
