@@ -109,3 +109,6 @@ for file in 10mb 1gb; do
   kb=$(cat "$data/rss")
   echo "$(wc -c <"$data/$file.msp") bytes: $kb KB"
 done
+
+echo "== the isotope partners of large transitions, against a budget of 1 ms a call"
+"$(realpath "$build/bench/partners_bench")" || true

@@ -39,6 +39,11 @@ double MinIntensityOf(std::string_view text, NumberSeparators separators) {
                   [](double v) { return v >= 0 && v <= 100; });
 }
 
+double MinHeightOf(std::string_view text, NumberSeparators separators) {
+  return NumberOf(text, separators, "--min-height", "from 0 to 100",
+                  [](double v) { return v >= 0 && v <= 100; });
+}
+
 double VoltageOf(std::string_view text, NumberSeparators separators) {
   return NumberOf(text, separators, "--voltage", "of volts above 0",
                   [](double v) { return v > 0 && v <= 1e9; });
@@ -89,6 +94,8 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   int positionals = 0;
   bool indexGiven = false;
   bool minGiven = false;
+  bool partnersGiven = false;
+  bool minHeightGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::string_view {
@@ -124,6 +131,16 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     } else if (arg == "--min-intensity") {
       options.minIntensity = MinIntensityOf(value(), separators);
       minGiven = true;
+    } else if (arg == "--partners") {
+      if (partnersGiven) {
+        throw UsageError("--partners goes once");
+      }
+      partnersGiven = true;
+      options.partners[0] = std::string(value());
+      options.partners[1] = std::string(value());
+    } else if (arg == "--min-height") {
+      options.minHeight = MinHeightOf(value(), separators);
+      minHeightGiven = true;
     } else if (arg == "--charges") {
       options.charges = true;
     } else if (arg == "--voltage") {
@@ -145,6 +162,37 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     return options;
   }
   using Command = Options::Command;
+  if (minHeightGiven && !partnersGiven) {
+    throw UsageError("--min-height goes with --partners");
+  }
+  if (partnersGiven) {
+    // With --partners, --spectrum names the profile the partners are looked for in.
+    if (options.command != Command::kRows && options.command != Command::kSpectrumRows) {
+      throw UsageError("--partners goes with --spectrum only");
+    }
+    if (positionals != 0 || options.batch || options.losses || options.charges || options.voltage ||
+        options.massTolerance) {
+      throw UsageError(
+          "--partners takes two formulas, and only --spectrum, --index, "
+          "--min-height and --format");
+    }
+    if (indexGiven && options.command != Command::kSpectrumRows) {
+      throw UsageError("--index goes with a spectrum file");
+    }
+    const auto precursor = spectrum::CompositionOf(options.partners[0]);
+    const auto product = spectrum::CompositionOf(options.partners[1]);
+    for (std::size_t i = 0; i < 2; ++i) {
+      if (!(i == 0 ? precursor : product)) {
+        throw UsageError("--partners needs two formulas, not '" + options.partners[i] + "'");
+      }
+    }
+    if (!spectrum::Holds(*precursor, *product) || *precursor == *product) {
+      throw UsageError("--partners: " + options.partners[1] + " is not a fragment of " +
+                       options.partners[0]);
+    }
+    options.command = Command::kPartners;
+    return options;
+  }
   const bool spectrum = options.command != Command::kRows;
   if (indexGiven && !spectrum) {
     throw UsageError("--index goes with a spectrum file");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -31,7 +32,7 @@ struct Options {
   std::string mion;     // may be empty with --spectrum: the spectrum's M+
   // A spectrum file: its points (--peaks), the rows with its intensities (--spectrum),
   // the transitions its peaks allow (--transitions) or its broad peaks (--candidates).
-  enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates };
+  enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates, kPartners };
   Command command = Command::kRows;
   std::string spectrumFile;
   std::size_t index = 1;          // --index N: the file's spectrum N, from 1
@@ -39,6 +40,9 @@ struct Options {
   bool charges = false;           // --charges: every charge case, not only 1 -> 1
   std::optional<double> voltage;  // --voltage V with --candidates: the accelerating voltage
   std::optional<spectrum::MassTolerance> massTolerance;  // --mass-tolerance T, --spectrum
+  // --partners PRECURSOR PRODUCT: the formulas, and --min-height P in per cent.
+  std::array<std::string, 2> partners;
+  double minHeight = 1;
 };
 
 // Arguments that make no command: the message says what is wrong (exit status 2).
@@ -52,7 +56,9 @@ class UsageError : public std::runtime_error {
 // MION may be left out); with it, none. --peaks, --transitions and --candidates take
 // no masses, and none of the four spectrum options goes with another. --charges goes
 // with rows and --candidates, --voltage (above 0) with --candidates, --mass-tolerance
-// ("5" mDa, "10ppm"; not negative) with --spectrum and --losses.
+// ("5" mDa, "10ppm"; not negative) with --spectrum and --losses. --partners takes two
+// formulas, the second part of the first, and may have --spectrum FILE (its profile) and
+// --min-height P (0 to 100).
 //   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
 //   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
 //   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range

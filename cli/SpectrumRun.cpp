@@ -176,7 +176,8 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   out.Used(static_cast<std::size_t>(p - start));
 }
 
-// FormatFixed3's text of `value`, padded to the rows' ten characters in tab.
+}  // namespace
+
 std::string Fixed3(long double value, Format format) {
   char text[kFixed3Capacity + 16];
   const std::size_t length = format == Format::kTab
@@ -188,8 +189,6 @@ std::string Fixed3(long double value, Format format) {
 std::string Percent(double value, Format format) {
   return OneDecimal(value, format == Format::kTab ? DecimalSeparator() : '.');
 }
-
-}  // namespace
 
 Spectrum LoadChosenSpectrum(const Options& options, bool& refusals) {
   const InputFile file(options.spectrumFile, spectrum::ShownFileName(options.spectrumFile));

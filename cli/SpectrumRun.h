@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "Options.h"
 #include "spectrum/Spectrum.h"
 
@@ -32,6 +34,11 @@ int RunTransitions(const Options& options);
 // "apex,width,height". A spectrum that is a list of peaks has none: that is reported,
 // with exit status 1.
 int RunCandidates(const Options& options);
+
+// FormatFixed3's text of `value` (padded to the rows' ten characters in tab), and a
+// number with one decimal (a per cent), as the spectrum commands write their fields.
+std::string Fixed3(long double value, Format format);
+std::string Percent(double value, Format format);
 
 // The spectrum --index chooses from --spectrum's file, the file's messages reported on
 // standard error and `refusals` set where it refused any; throws Error where that

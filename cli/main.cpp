@@ -10,6 +10,7 @@
 #include "Errors.h"
 #include "Options.h"
 #include "Output.h"
+#include "PartnersRun.h"
 #include "RegionalSettings.h"
 #include "Run.h"
 #include "SpectrumRun.h"
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
     "       quorvel-calc --peaks FILE [--format F]\n"
     "       quorvel-calc --transitions FILE [--index N] [--min-intensity P] [--format F]\n"
     "       quorvel-calc --candidates FILE [--index N] [--charges] [--voltage V] [--format F]\n"
+    "       quorvel-calc --partners PRECURSOR PRODUCT [--min-height P] [--spectrum FILE\n"
+    "                    [--index N]] [--format F]\n"
     "Lists the parent -> fragment pairs M1 -> M2 whose metastable peak M2*M2/M1 lies at\n"
     "MSTAR, for M1 up to MION + 2, in the order the window's list shows them: error, M1,\n"
     "M2, M1 - M2, M2*M2/M1. Numbers are read with the locale's decimal and thousands\n"
@@ -113,6 +116,19 @@ constexpr const char* kUsage =
     "                   (T0.5, meV) from the peak's width with an ordinary peak's width\n"
     "                   there (from the spectrum's resolving power) taken off, or \"not\n"
     "                   measurable\" where the peak is no wider than that.\n"
+    "  --partners PRECURSOR PRODUCT  the isotope partners of a transition given by the\n"
+    "                   two ions' formulas (the neutral is their difference): each\n"
+    "                   isotopologue of the precursor decays on its own, so each heavy\n"
+    "                   atom (13C, 2H, 15N, 18O, 29Si, 30Si, 34S, 37Cl, 81Br) kept or lost\n"
+    "                   gives a metastable peak of its own. A record each, the all-light\n"
+    "                   one first: M1, M2, m* from nominal masses, the height against the\n"
+    "                   all-light transition (binomial, atoms independent, isotope effects\n"
+    "                   on the rate left out), the heavy atoms kept and lost ([37Cl],\n"
+    "                   [13C]2), and M1, M2, m* from exact masses. Partners below\n"
+    "                   --min-height P per cent (default 1) are left out. With --spectrum\n"
+    "                   FILE (a profile), each partner's broad peak height against the\n"
+    "                   all-light one's, or \"hidden under m/z X\" where its m* falls inside\n"
+    "                   another peak.\n"
     "\n"
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 
@@ -159,6 +175,8 @@ int main(int argc, char** argv) {
         return quorvel::cli::RunTransitions(options);
       case Command::kCandidates:
         return quorvel::cli::RunCandidates(options);
+      case Command::kPartners:
+        return quorvel::cli::RunPartners(options);
       case Command::kSpectrumRows:
         return quorvel::cli::RunSpectrumRows(options, separators);
       case Command::kRows:

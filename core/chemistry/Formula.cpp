@@ -256,16 +256,39 @@ std::optional<Composition> CompositionOf(std::string_view formula) {
   return groups[0];
 }
 
+std::int64_t NominalMassOf(const Composition& atoms) {
+  std::int64_t mass = 0;
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    mass += atoms[i] * kElements[i].mass;
+  }
+  return mass;
+}
+
+std::optional<double> MonoisotopicMassOf(const Composition& atoms) {
+  double mass = 0;
+  for (std::size_t i = 0; i < kElementCount; ++i) {
+    if (atoms[i] != 0 && kElements[i].exact == 0) {
+      return std::nullopt;
+    }
+    mass += static_cast<double>(atoms[i]) * kElements[i].exact;
+  }
+  return mass;
+}
+
+std::optional<std::size_t> ElementPlace(std::string_view symbol) {
+  if (symbol.empty() || symbol.size() > 2 || !IsUpper(symbol[0]) ||
+      (symbol.size() == 2 && !IsLower(symbol[1]))) {
+    return std::nullopt;
+  }
+  return ElementOf(symbol[0], symbol.size() == 2 ? symbol[1] : 0);
+}
+
 std::optional<std::int64_t> NominalMass(std::string_view formula) {
   const auto composition = CompositionOf(formula);
   if (!composition) {
     return std::nullopt;
   }
-  std::int64_t mass = 0;
-  for (std::size_t i = 0; i < kElementCount; ++i) {
-    mass += (*composition)[i] * kElements[i].mass;
-  }
-  return mass;
+  return NominalMassOf(*composition);
 }
 
 std::optional<double> MonoisotopicMass(std::string_view formula) {
@@ -273,14 +296,7 @@ std::optional<double> MonoisotopicMass(std::string_view formula) {
   if (!composition) {
     return std::nullopt;
   }
-  double mass = 0;
-  for (std::size_t i = 0; i < kElementCount; ++i) {
-    if ((*composition)[i] != 0 && kElements[i].exact == 0) {
-      return std::nullopt;
-    }
-    mass += static_cast<double>((*composition)[i]) * kElements[i].exact;
-  }
-  return mass;
+  return MonoisotopicMassOf(*composition);
 }
 
 bool Holds(const Composition& whole, const Composition& part) {

@@ -54,6 +54,14 @@ std::optional<Composition> CompositionOf(std::string_view formula);
 //   "CO"   -> 27.994914619;  "C2H4" -> 28.031300128;  "N2" -> 28.006148009
 std::optional<double> MonoisotopicMass(std::string_view formula);
 
+// The nominal and the monoisotopic mass of a composition, as NominalMass and
+// MonoisotopicMass count them (nothing where an element has no exact mass here).
+std::int64_t NominalMassOf(const Composition& atoms);
+std::optional<double> MonoisotopicMassOf(const Composition& atoms);
+
+// The place of the element of `symbol` ("C", "Cl") in a Composition, or nothing.
+std::optional<std::size_t> ElementPlace(std::string_view symbol);
+
 // Whether `whole` holds every atom of `part`: a loss is possible only where the
 // molecule holds it (a compound without N loses no HCN).
 bool Holds(const Composition& whole, const Composition& part);

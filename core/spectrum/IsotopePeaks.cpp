@@ -3,26 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "chemistry/Isotopes.h"
+
 namespace quorvel::spectrum {
 namespace {
-
-// A heavy isotope: the element, how many u heavier, and its abundance against all of the
-// element's atoms.
-struct HeavyIsotope {
-  std::string_view element;
-  int step;
-  double abundance;
-};
-constexpr std::array<HeavyIsotope, 8> kHeavy = {{
-    {"C", 1, 0.0107},
-    {"N", 1, 0.00364},
-    {"O", 2, 0.00205},
-    {"Si", 1, 0.0468},
-    {"Si", 2, 0.0310},
-    {"S", 2, 0.0425},
-    {"Cl", 2, 0.2424},
-    {"Br", 2, 0.4931},
-}};
 
 // How many atoms of `element` a composition holds.
 std::int64_t AtomsOf(const Composition& atoms, std::string_view element) {
@@ -44,13 +28,16 @@ constexpr double Share(double abundance) {
 
 IsotopeShares IsotopeSharesOf(const Composition& atoms) {
   IsotopeShares shares;
-  for (const HeavyIsotope& heavy : kHeavy) {
+  for (const HeavyIsotope& heavy : kHeavyIsotopes) {
+    if (heavy.element == "H") {
+      continue;  // 2H adds about 0.0001 a hydrogen atom: below what these peaks tell
+    }
     const double share =
         static_cast<double>(AtomsOf(atoms, heavy.element)) * Share(heavy.abundance);
     (heavy.step == 1 ? shares.plusOne : shares.plusTwo) += share;
   }
   const auto carbons = static_cast<double>(AtomsOf(atoms, "C"));
-  const double c13 = Share(kHeavy[0].abundance);
+  const double c13 = Share(kHeavyIsotopes[0].abundance);
   shares.plusTwo += carbons * (carbons - 1) / 2 * c13 * c13;
   return shares;
 }
@@ -71,7 +58,8 @@ bool IsIsotopePeak(const Spectrum& spectrum, const WholeMasses& masses, std::int
   }
   // The whole carbon atoms the mass could hold: its twelfths, rounded down.
   const std::int64_t carbons = mass / 12;
-  return step == 1 && *high <= static_cast<double>(carbons) * Share(kHeavy[0].abundance) * *low;
+  return step == 1 &&
+         *high <= static_cast<double>(carbons) * Share(kHeavyIsotopes[0].abundance) * *low;
 }
 
 }  // namespace quorvel::spectrum

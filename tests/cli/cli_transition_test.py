@@ -167,6 +167,62 @@ with tempfile.TemporaryDirectory() as tmp:
     doc = json.loads(run("--candidates", profile, "--voltage", "8000", "--format", "json")[0])
     check("candidates json: null pair fields", [r["m1"] for r in doc if r["m2"] is None], [None])
 
+# --- --partners: the isotope partners of a transition -------------------------------------
+# 1,2-dichlorobenzene C6H4Cl2+. -> C6H4Cl+ + Cl: 111^2/146 = 84.390, 111^2/148 = 83.250
+# (37Cl lost), 113^2/148 = 86.277 (37Cl kept), 113^2/150 = 85.127, in heights 1 :
+# 0.2424/0.7576 = 0.320 : 0.320 : 0.320^2 = 0.102; with the 13C partner of six carbons
+# kept, 6 * 0.0107/0.9893 = 0.065, at 112^2/147 = 85.333.
+out, err, status = run("--partners", "C6H4Cl2", "C6H4Cl", "--format", "csv")
+rows = list(csv.DictReader(io.StringIO(out)))
+check("partners: header", out.splitlines()[0] if out else "",
+      "m1,m2,mstar,height,kept,lost,m1_exact,m2_exact,mstar_exact")
+check("partners: the four-peak pattern and the 13C partner, the all-light first",
+      [(r["m1"], r["m2"], r["mstar"], r["height"], r["kept"], r["lost"]) for r in rows
+       if r["height"] in ("1.000", "0.320", "0.102", "0.065")],
+      [("146.000", "111.000", "84.390", "1.000", "", ""),
+       ("147.000", "112.000", "85.333", "0.065", "[13C]", ""),
+       ("148.000", "111.000", "83.250", "0.320", "", "[37Cl]"),
+       ("148.000", "113.000", "86.277", "0.320", "[37Cl]", ""),
+       ("150.000", "113.000", "85.127", "0.102", "[37Cl]", "[37Cl]")])
+check("partners: status, exact m* of the ions (an electron off each)",
+      (status, err, rows[0]["mstar_exact"] if rows else None), (0, "", "84.408"))
+check("partners: --min-height 50 keeps the all-light one",
+      len(tab_rows(run("--partners", "C6H4Cl2", "C6H4Cl", "--min-height", "50")[0])), 1)
+doc = json.loads(run("--partners", "C7H5O", "C6H5", "--format", "json")[0])
+check("partners json: benzoyl's 13C partners 6/7 and 1/7 of the 13C share",
+      [(r["m1"], r["m2"], r["mstar"], r["height"], r["kept"], r["lost"]) for r in doc],
+      [(105.0, 77.0, 56.467, 1.0, "", ""), (106.0, 77.0, 55.934, 0.011, "", "[13C]"),
+       (106.0, 78.0, 57.396, 0.065, "[13C]", "")])
+# With a profile: broad peaks 0.45 wide at the pattern's exact m*, (111.000152 - e)^2 /
+# (145.969006 - e) = 84.408 and the others, each as high as chosen (0.320 and 0.200 of the
+# first: what is read is the profile's height, not the predicted one); the 13C partners at
+# 85.354 and 84.210 fall inside the broad peaks at 85.143 and 84.408.
+with tempfile.TemporaryDirectory() as tmp:
+    profile = os.path.join(tmp, "dichlorobenzene.jdx")
+    peaks = [(m, m / 1000, h) for m, h in ((111, 60000.0), (113, 19000.0), (146, 100000.0),
+                                            (148, 64000.0), (150, 10000.0), (75, 30000.0))]
+    peaks += [(84.408, 0.45, 12000.0), (83.269, 0.45, 3840.0), (86.292, 0.45, 3840.0),
+              (85.143, 0.45, 2400.0)]
+    sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
+    with open(profile, "w") as f:
+        f.write("##TITLE= dichlorobenzene-like profile, made for testing\n##JCAMP-DX= 4.24\n"
+                "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##MOLFORM= C6 H4 Cl2\n"
+                "##XUNITS= M/Z\n##YUNITS= COUNTS\n##XYPOINTS= (XY..XY)\n")
+        for i in range(30001):
+            x = 70 + i * 0.004
+            y = sum(h * math.exp(-0.5 * ((x - c) / (w * sigma)) ** 2) for c, w, h in peaks)
+            f.write(f"{x:.3f}, {round(y)}\n")
+        f.write("##END=\n")
+    out, err, status = run("--partners", "C6H4Cl2", "C6H4Cl", "--spectrum", profile,
+                           "--format", "csv")
+    seen = {(r["m1"], r["m2"]): r["observed"] for r in csv.DictReader(io.StringIO(out))}
+    check("partners in a profile: observed heights, partners hidden under broad peaks",
+          (status, seen.get(("146.000", "111.000")),
+           abs(float(seen.get(("148.000", "111.000")) or 0) - 0.320) < 0.005,
+           abs(float(seen.get(("150.000", "113.000")) or 0) - 0.200) < 0.005,
+           seen.get(("147.000", "112.000"), "")[:22], seen.get(("149.000", "112.000"), "")[:22]),
+          (0, "1.000", True, True, "hidden under m/z 85.14", "hidden under m/z 84.40"))
+
 # --- usage errors of the new options: status 2 ------------------------------------------
 for args in (["--candidates", "x.jdx", "--voltage", "0"],
              ["--candidates", "x.jdx", "--voltage", "-8000"],
@@ -175,7 +231,15 @@ for args in (["--candidates", "x.jdx", "--voltage", "0"],
              ["--spectrum", "hr.msp", "--mass-tolerance", "5", "56.5"],
              ["--mass-tolerance", "5", "--losses", "56.5", "120"],
              ["--voltage", "8000", "56.5", "120"],
-             ["--peaks", "hr.msp", "--charges"]):
+             ["--peaks", "hr.msp", "--charges"],
+             ["--partners", "C6H4Cl2", "C6H4Xx"],
+             ["--partners", "C6H4Cl", "C6H4Cl2"],
+             ["--partners", "C6H4Cl2", "C6H4Cl2"],
+             ["--partners", "C6H4Cl2"],
+             ["--partners", "C6H4Cl2", "C6H4Cl", "--min-height", "101"],
+             ["--partners", "C6H4Cl2", "C6H4Cl", "--charges"],
+             ["--partners", "C6H4Cl2", "C6H4Cl", "--peaks", "x.msp"],
+             ["--min-height", "5", "56.5", "120"]):
     out, err, status = run(*args)
     check(f"usage: {' '.join(args)}", (out, status, err.endswith("(see quorvel-calc --help)\n")),
           ("", 2, True))
