@@ -1,8 +1,10 @@
 #include "Options.h"
 
 #include <string_view>
+#include <vector>
 
 #include "Errors.h"
+#include "chemistry/Formula.h"
 #include "search/CandidateSearch.h"
 #include "search/FieldNumber.h"
 
@@ -42,6 +44,28 @@ double MinIntensityOf(std::string_view text, NumberSeparators separators) {
 double MinHeightOf(std::string_view text, NumberSeparators separators) {
   return NumberOf(text, separators, "--min-height", "from 0 to 100",
                   [](double v) { return v >= 0 && v <= 100; });
+}
+
+// The m* of --mstar: numbers above 0 joined by commas (or blanks), at least one.
+std::vector<double> MstarListOf(std::string_view text, NumberSeparators separators) {
+  std::vector<double> values;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    std::size_t end = text.find_first_of(separators.decimal == ',' ? "; " : ", ", at);
+    if (end == std::string_view::npos) {
+      end = text.size();
+    }
+    const std::string_view item = text.substr(at, end - at);
+    if (!item.empty()) {
+      values.push_back(NumberOf(item, separators, "--mstar", "of m* values above 0",
+                                [](double v) { return v > 0 && v <= 1e9; }));
+    }
+    at = end + 1;
+  }
+  if (values.empty()) {
+    throw UsageError("--mstar needs at least one m*");
+  }
+  return values;
 }
 
 double VoltageOf(std::string_view text, NumberSeparators separators) {
@@ -96,6 +120,7 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   bool minGiven = false;
   bool partnersGiven = false;
   bool minHeightGiven = false;
+  bool mstarGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::string_view {
@@ -116,13 +141,15 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     } else if (arg == "--losses") {
       options.losses = true;
     } else if (arg == "--peaks" || arg == "--spectrum" || arg == "--transitions" ||
-               arg == "--candidates") {
+               arg == "--candidates" || arg == "--scheme") {
       if (options.command != Options::Command::kRows) {
-        throw UsageError("--peaks, --spectrum, --transitions and --candidates go one at a time");
+        throw UsageError(
+            "--peaks, --spectrum, --transitions, --candidates and --scheme go one at a time");
       }
       options.command = arg == "--peaks"         ? Options::Command::kPeaks
                         : arg == "--spectrum"    ? Options::Command::kSpectrumRows
                         : arg == "--transitions" ? Options::Command::kTransitions
+                        : arg == "--scheme"      ? Options::Command::kScheme
                                                  : Options::Command::kCandidates;
       options.spectrumFile = value();
     } else if (arg == "--index") {
@@ -148,7 +175,17 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     } else if (arg == "--mass-tolerance") {
       options.massTolerance = MassToleranceOf(value());
     } else if (arg == "--format") {
-      options.format = FormatOf(value());
+      const std::string_view name = value();
+      options.dot = name == "dot";
+      options.format = options.dot ? Format::kTab : FormatOf(name);
+    } else if (arg == "--mstar") {
+      options.givenMstar = MstarListOf(value(), separators);
+      mstarGiven = true;
+    } else if (arg == "--formula") {
+      options.formula = std::string(value());
+      if (!spectrum::CompositionOf(options.formula)) {
+        throw UsageError("--formula needs a formula, not '" + options.formula + "'");
+      }
     } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
       throw UsageError("unknown option " + std::string(arg));
     } else {
@@ -162,6 +199,21 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     return options;
   }
   using Command = Options::Command;
+  if (options.dot && options.command != Command::kScheme) {
+    throw UsageError("--format dot goes with --scheme");
+  }
+  if ((mstarGiven || !options.formula.empty()) && options.command != Command::kScheme) {
+    throw UsageError("--mstar and --formula go with --scheme");
+  }
+  if (options.command == Command::kScheme) {
+    if (positionals != 0 || options.batch || options.losses || options.massTolerance ||
+        partnersGiven || minGiven || minHeightGiven) {
+      throw UsageError(
+          "--scheme takes a file, and only --index, --charges, --voltage, "
+          "--mstar, --formula and --format");
+    }
+    return options;
+  }
   if (minHeightGiven && !partnersGiven) {
     throw UsageError("--min-height goes with --partners");
   }

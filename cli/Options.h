@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "RegionalSettings.h"
 #include "chemistry/LossFormulas.h"
@@ -21,28 +22,42 @@ enum class Format {
 
 // What the command line asks for.
 struct Options {
-  bool help = false;
-  bool batch = false;                 // --batch FILE
   std::string batchFile;              // "-" is standard input
-  bool skipHeader = false;            // --skip-header
   double tolerance = MatchTolerance;  // --tolerance T
   Format format = Format::kTab;
-  bool losses = false;  // --losses: what each row's loss may be, as a last field
-  std::string mstar;    // MSTAR and MION, without --batch
-  std::string mion;     // may be empty with --spectrum: the spectrum's M+
+  std::string mstar;  // MSTAR and MION, without --batch
+  std::string mion;   // may be empty with --spectrum: the spectrum's M+
   // A spectrum file: its points (--peaks), the rows with its intensities (--spectrum),
   // the transitions its peaks allow (--transitions) or its broad peaks (--candidates).
-  enum class Command { kRows, kPeaks, kSpectrumRows, kTransitions, kCandidates, kPartners };
+  enum class Command {
+    kRows,
+    kPeaks,
+    kSpectrumRows,
+    kTransitions,
+    kCandidates,
+    kPartners,
+    kScheme
+  };
   Command command = Command::kRows;
   std::string spectrumFile;
   std::size_t index = 1;          // --index N: the file's spectrum N, from 1
   double minIntensity = 1;        // --min-intensity P, per cent of the base peak
-  bool charges = false;           // --charges: every charge case, not only 1 -> 1
   std::optional<double> voltage;  // --voltage V with --candidates: the accelerating voltage
   std::optional<spectrum::MassTolerance> massTolerance;  // --mass-tolerance T, --spectrum
   // --partners PRECURSOR PRODUCT: the formulas, and --min-height P in per cent.
   std::array<std::string, 2> partners;
   double minHeight = 1;
+  // --scheme FILE: the m* given for a spectrum of sticks (--mstar LIST) and --formula F
+  // where the file has none.
+  std::vector<double> givenMstar;
+  std::string formula;
+  // Switches, together for the struct's size.
+  bool help = false;
+  bool batch = false;       // --batch FILE
+  bool skipHeader = false;  // --skip-header
+  bool losses = false;      // --losses: what each row's loss may be, as a last field
+  bool charges = false;     // --charges: every charge case, not only 1 -> 1
+  bool dot = false;         // --format dot with --scheme: a Graphviz digraph (format is kTab)
 };
 
 // Arguments that make no command: the message says what is wrong (exit status 2).
@@ -58,7 +73,8 @@ class UsageError : public std::runtime_error {
 // with rows and --candidates, --voltage (above 0) with --candidates, --mass-tolerance
 // ("5" mDa, "10ppm"; not negative) with --spectrum and --losses. --partners takes two
 // formulas, the second part of the first, and may have --spectrum FILE (its profile) and
-// --min-height P (0 to 100).
+// --min-height P (0 to 100). --scheme FILE takes --charges, --voltage, --index, --mstar
+// LIST (m* above 0, comma-separated) and --formula F, and alone --format dot.
 //   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
 //   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
 //   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range

@@ -13,6 +13,7 @@
 #include "PartnersRun.h"
 #include "RegionalSettings.h"
 #include "Run.h"
+#include "SchemeRun.h"
 #include "SpectrumRun.h"
 #include "io/ErrorMessage.h"
 
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
     "       quorvel-calc --candidates FILE [--index N] [--charges] [--voltage V] [--format F]\n"
     "       quorvel-calc --partners PRECURSOR PRODUCT [--min-height P] [--spectrum FILE\n"
     "                    [--index N]] [--format F]\n"
+    "       quorvel-calc --scheme FILE [--index N] [--charges] [--voltage V] [--mstar LIST]\n"
+    "                    [--formula F] [--format tab|csv|json|dot]\n"
     "Lists the parent -> fragment pairs M1 -> M2 whose metastable peak M2*M2/M1 lies at\n"
     "MSTAR, for M1 up to MION + 2, in the order the window's list shows them: error, M1,\n"
     "M2, M1 - M2, M2*M2/M1. Numbers are read with the locale's decimal and thousands\n"
@@ -129,6 +132,26 @@ constexpr const char* kUsage =
     "                   FILE (a profile), each partner's broad peak height against the\n"
     "                   all-light one's, or \"hidden under m/z X\" where its m* falls inside\n"
     "                   another peak.\n"
+    "  --scheme FILE    the fragmentation scheme: each broad peak of a profile (or each m*\n"
+    "                   of --mstar 81.07,56.47 for a spectrum of sticks) is a group of the\n"
+    "                   steps M1 -> M2 that could make it, each scored by a sum of parts\n"
+    "                   (natural logarithms): position, -0.5 (d/sigma)^2 of m* in the\n"
+    "                   peak (sigma FWHM/2.355 and 0.04 u of mass defect); heights, ln of\n"
+    "                   both intensities' geometric mean as a share of the base peak;\n"
+    "                   loss, ln 100 for CH3 H2O CO C2H2 C2H4 HCN NO NH3, ln 50 for CHO\n"
+    "                   OH NH2, ln 10 for H, ln 5 for N2 O H2 CH2O or another listed\n"
+    "                   loss, ln 0.1 for an unlisted one; partners, ln 2 where the 13C\n"
+    "                   partner's broad peak is found at about its height, -ln 2 where it\n"
+    "                   is missing, 0 where hidden; exact, the position again from\n"
+    "                   accurate masses; precursor, ln 2 where M1 is M+ or made by another\n"
+    "                   step. A group's best step is chosen (confirmed) where it leads the\n"
+    "                   next by ln 3, else the group stays open and says why; a weaker\n"
+    "                   broad peak at a chosen step's 13C partner is that partner. tab and\n"
+    "                   csv: a record per step (group, m1, m2, z1, z2, mstar, observed,\n"
+    "                   width, loss, loss_hint, score, chosen, release_mev, partners,\n"
+    "                   parts); json: {\"nodes\", \"steps\", \"groups\"}; dot: a Graphviz\n"
+    "                   digraph, chosen steps \"* -OCH3 (31)\", open groups' steps dashed.\n"
+    "                   --formula F gives a file without one its formula and M+.\n"
     "\n"
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 
@@ -177,6 +200,8 @@ int main(int argc, char** argv) {
         return quorvel::cli::RunCandidates(options);
       case Command::kPartners:
         return quorvel::cli::RunPartners(options);
+      case Command::kScheme:
+        return quorvel::cli::RunScheme(options);
       case Command::kSpectrumRows:
         return quorvel::cli::RunSpectrumRows(options, separators);
       case Command::kRows:

@@ -240,8 +240,8 @@ with tempfile.TemporaryDirectory() as tmp:
 for args, message in [
         (["--peaks", "a", "356", "386"], "--peaks, --transitions and --candidates take no "
                                          "masses and no batch"),
-        (["--peaks", "a", "--spectrum", "b"], "--peaks, --spectrum, --transitions and "
-                                              "--candidates go one at a time"),
+        (["--peaks", "a", "--spectrum", "b"], "--peaks, --spectrum, --transitions, "
+                                              "--candidates and --scheme go one at a time"),
         (["--index", "0", "--peaks", "a"], "--index must be a whole number from 1, not '0'"),
         (["--min-intensity", "5", "1", "2"], "--min-intensity goes with --transitions"),
         (["--transitions", "a", "--min-intensity", "101"],

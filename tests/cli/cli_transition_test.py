@@ -33,6 +33,21 @@ def tab_rows(out):
     return [line.split("\t") for line in out.split("\r\n") if line]
 
 
+def write_profile(path, title, formula, peaks, first, step, count):
+    """A JCAMP-DX profile of Gaussian peaks (apex, FWHM, height) at `count` points."""
+    sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
+    with open(path, "w") as f:
+        f.write(f"##TITLE= {title}, made for testing\n##JCAMP-DX= 4.24\n"
+                f"##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##MOLFORM= {formula}\n"
+                "##XUNITS= M/Z\n##YUNITS= COUNTS\n##XYPOINTS= (XY..XY)\n")
+        for i in range(count):
+            x = first + i * step
+            y = sum(h * math.exp(-0.5 * ((x - c) / (w * sigma)) ** 2)
+                    for c, w, h in peaks if abs(x - c) < 8 * w)
+            f.write(f"{x:.3f}, {round(y)}\n")
+        f.write("##END=\n")
+
+
 # --- --charges ------------------------------------------------------------------------
 # Benzene's charge separation C6H6++ -> C5H3+ + CH3+: m* = 2 * 63^2 / 78 = 101.769, above
 # M+ 78, where no singly charged pair can be.
@@ -203,16 +218,7 @@ with tempfile.TemporaryDirectory() as tmp:
                                             (148, 64000.0), (150, 10000.0), (75, 30000.0))]
     peaks += [(84.408, 0.45, 12000.0), (83.269, 0.45, 3840.0), (86.292, 0.45, 3840.0),
               (85.143, 0.45, 2400.0)]
-    sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
-    with open(profile, "w") as f:
-        f.write("##TITLE= dichlorobenzene-like profile, made for testing\n##JCAMP-DX= 4.24\n"
-                "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##MOLFORM= C6 H4 Cl2\n"
-                "##XUNITS= M/Z\n##YUNITS= COUNTS\n##XYPOINTS= (XY..XY)\n")
-        for i in range(30001):
-            x = 70 + i * 0.004
-            y = sum(h * math.exp(-0.5 * ((x - c) / (w * sigma)) ** 2) for c, w, h in peaks)
-            f.write(f"{x:.3f}, {round(y)}\n")
-        f.write("##END=\n")
+    write_profile(profile, "dichlorobenzene-like profile", "C6 H4 Cl2", peaks, 70, 0.004, 30001)
     out, err, status = run("--partners", "C6H4Cl2", "C6H4Cl", "--spectrum", profile,
                            "--format", "csv")
     seen = {(r["m1"], r["m2"]): r["observed"] for r in csv.DictReader(io.StringIO(out))}
@@ -222,6 +228,65 @@ with tempfile.TemporaryDirectory() as tmp:
            abs(float(seen.get(("150.000", "113.000")) or 0) - 0.200) < 0.005,
            seen.get(("147.000", "112.000"), "")[:22], seen.get(("149.000", "112.000"), "")[:22]),
           (0, "1.000", True, True, "hidden under m/z 85.14", "hidden under m/z 84.40"))
+
+# --- --scheme: the fragmentation scheme of a methyl benzoate profile ------------------
+# A profile at resolving power 1000 with broad peaks whose own widths come from chosen
+# releases at 8000 V, m* sqrt(16 T m3 / (m2 V)) with the beam's m*/1000 in quadrature:
+# 136 -> 105 + OCH3 (T 0.05 eV) at 105^2/136 = 81.066, 105 -> 77 + CO (0.08 eV) at
+# 56.467, 77 -> 51 + C2H2 (0.06 eV) at 33.779, where 74 -> 50 + C2 (33.784) fits too,
+# and the 13C partner of 105 -> 77, 106 -> 78 at 57.396, 0.065 as high.
+def methyl_benzoate(path):
+    broad = []
+    for m1, m2, t, h in ((136, 105, 0.05, 1200.0), (105, 77, 0.08, 2000.0),
+                         (77, 51, 0.06, 600.0), (106, 78, 0.08, 130.0)):
+        mstar = m2 * m2 / m1
+        own = mstar * math.sqrt(16 * t * (m1 - m2) / (m2 * 8000.0))
+        broad.append((mstar, math.hypot(own, mstar / 1000), h))
+    narrow = [(m, m / 1000, h) for m, h in
+              ((50, 15000.0), (51, 30000.0), (74, 5000.0), (76, 4000.0), (77, 70000.0),
+               (78, 4500.0), (105, 100000.0), (106, 8000.0), (136, 25000.0), (137, 2300.0))]
+    write_profile(path, "methyl benzoate-like profile", "C8 H8 O2", narrow + broad, 30, 0.001,
+                  120001)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    profile = os.path.join(tmp, "methyl-benzoate.jdx")
+    methyl_benzoate(profile)
+    out, err, status = run("--scheme", profile, "--voltage", "8000", "--format", "json")
+    doc = json.loads(out) if out else {"steps": [], "groups": [], "nodes": []}
+    chosen = sorted((s["m1"], s["m2"]) for s in doc["steps"] if s["chosen"])
+    check("scheme: the chosen steps", (status, chosen),
+          (0, [(77.0, 51.0), (105.0, 77.0), (136.0, 105.0)]))
+    check("scheme: the releases given back (meV)",
+          sorted(round(s["release_mev"]) for s in doc["steps"] if s["chosen"]), [50, 60, 80])
+    c2 = [s for s in doc["steps"] if (s["m1"], s["m2"]) == (74, 50)]
+    main = [s for s in doc["steps"] if (s["m1"], s["m2"]) == (77, 51)]
+    check("scheme: 74 -> 50 in the group of 77 -> 51, scored below it",
+          (len(c2), c2 and main and c2[0]["group"] == main[0]["group"],
+           c2 and main and c2[0]["score"] < main[0]["score"], c2 and c2[0]["chosen"]),
+          (1, True, True, False))
+    partner = [g for g in doc["groups"] if abs(g["observed"] - 57.396) < 0.01]
+    check("scheme: the peak at 57.40 is the 13C partner of 105 -> 77",
+          [(g["open"], g["why"]) for g in partner], [(False, "the 13C partner of 105 -> 77")])
+    check("scheme: the nodes carry M+'s formula",
+          [n["formula"] for n in doc["nodes"] if n["mass"] == 136], ["C8H8O2"])
+    out = run("--scheme", profile, "--format", "dot")[0]
+    check("scheme dot: the facts' notation",
+          '"136" -> "105" [label="* \u2212OCH3 (31)\\nm* calcd. 81.07, obsd. 81.07"];' in out,
+          True)
+    drawn = subprocess.run(["dot", "-Tsvg"], input=out.encode(), capture_output=True)
+    check("scheme dot: drawn by dot", (drawn.returncode, b"<svg" in drawn.stdout), (0, True))
+    rows = list(csv.DictReader(io.StringIO(run("--scheme", profile, "--format", "csv")[0])))
+    check("scheme csv: a record per step, parts named",
+          (len(rows), all(r["parts"].startswith("position ") for r in rows)), (5, True))
+# A spectrum of sticks takes its m* from --mstar; without them it has no groups.
+out, err, status = run("--scheme", "cholesterol-like.msp", "--mstar", "356.58", "--format",
+                       "csv")
+check("scheme of sticks: 386 -> 371 for the m* given",
+      [(r["m1"], r["m2"], r["chosen"]) for r in csv.DictReader(io.StringIO(out))][:1],
+      [("386.000", "371.000", "yes")])
+out, err, status = run("--scheme", "cholesterol-like.msp")
+check("scheme of sticks without --mstar", (out, status, "--mstar" in err), ("", 1, True))
 
 # --- usage errors of the new options: status 2 ------------------------------------------
 for args in (["--candidates", "x.jdx", "--voltage", "0"],
@@ -239,7 +304,13 @@ for args in (["--candidates", "x.jdx", "--voltage", "0"],
              ["--partners", "C6H4Cl2", "C6H4Cl", "--min-height", "101"],
              ["--partners", "C6H4Cl2", "C6H4Cl", "--charges"],
              ["--partners", "C6H4Cl2", "C6H4Cl", "--peaks", "x.msp"],
-             ["--min-height", "5", "56.5", "120"]):
+             ["--min-height", "5", "56.5", "120"],
+             ["--format", "dot", "56.5", "120"],
+             ["--scheme", "x.jdx", "--mstar", "0"],
+             ["--scheme", "x.jdx", "--mstar", ","],
+             ["--scheme", "x.jdx", "--formula", "C6Xx"],
+             ["--mstar", "56.5", "56.5", "120"],
+             ["--scheme", "x.jdx", "56.5"]):
     out, err, status = run(*args)
     check(f"usage: {' '.join(args)}", (out, status, err.endswith("(see quorvel-calc --help)\n")),
           ("", 2, True))
