@@ -18,7 +18,12 @@ line after each record.
         that the files differ only in how they are written.
     make_inputs.py msp-mixed N FILE
         libraries collected into one file: runs of records (from one record to a thousand)
-        each in a layout and line end of its own, about seven records in ten with CR LF."""
+        each in a layout and line end of its own, about seven records in ten with CR LF.
+    make_inputs.py profile N FILE
+        a magnetic-sector profile of N points as a JCAMP-DX XYPOINTS table ("x, y" a line,
+        as instruments export them), 0.0005 apart from m/z 30: a peak at every whole mass
+        m/1000 wide, and broad peaks (0.3 to 0.6 wide) at the m* of 40 random pairs of
+        them."""
 import random
 import sys
 
@@ -28,7 +33,7 @@ ENDS = {"lf": "\n", "crlf": "\r\n"}
 kind = sys.argv[1] if len(sys.argv) > 1 else ""
 if kind == "msp-layout" and len(sys.argv) == 6 and sys.argv[2] in LAYOUTS and sys.argv[3] in ENDS:
     layout, ends, count, path = sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5]
-elif kind in ("msp", "jcamp", "msp-mixed") and len(sys.argv) == 4:
+elif kind in ("msp", "jcamp", "msp-mixed", "profile") and len(sys.argv) == 4:
     count, path = int(sys.argv[2]), sys.argv[3]
 else:
     sys.exit(__doc__)
@@ -94,7 +99,39 @@ def write_record(f, r, number, layout, eol):
 
 
 with open(path, "w", newline="\n") as f:
-    if kind == "msp":
+    if kind == "profile":
+        import math
+        r = random.Random(20261220)
+        step, first = 0.0005, 30.0
+        last = first + step * (count - 1)
+        narrow = {m: r.randint(100, 100000) for m in range(30, int(last) + 1)}
+        broad = []
+        while len(broad) < 40:
+            m1, m2 = sorted(r.sample(range(60, int(last) + 1), 2), reverse=True)
+            mstar = m2 * m2 / m1
+            if mstar > first + 1:
+                broad.append((mstar, r.uniform(0.3, 0.6), r.randint(50, 2000)))
+        sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
+        f.write("##TITLE= a magnetic-sector profile, made for the benchmarks\n##JCAMP-DX= 4.24\n"
+                "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##XUNITS= M/Z\n##YUNITS= COUNTS\n"
+                f"##NPOINTS= {count}\n##XYPOINTS= (XY..XY)\n")
+        lines = []
+        for i in range(count):
+            x = first + i * step
+            m = round(x)
+            w = m / 1000
+            y = narrow.get(m, 0) * math.exp(-0.5 * ((x - m) / (w * sigma)) ** 2) if abs(x - m) < 8 * w else 0
+            for c, bw, h in broad:
+                if abs(x - c) < 4 * bw:
+                    y += h * math.exp(-0.5 * ((x - c) / (bw * sigma)) ** 2)
+            lines.append(f"{x:.4f}, {round(y)}")
+            if len(lines) == 10000:
+                f.write("\n".join(lines) + "\n")
+                lines = []
+        if lines:
+            f.write("\n".join(lines) + "\n")
+        f.write("##END=\n")
+    elif kind == "msp":
         for i in range(count):
             ps = peaks()
             lines = [f"Name: Compound {i + 1}", f"Formula: C{rng.randint(1, 40)}H{rng.randint(1, 80)}O",

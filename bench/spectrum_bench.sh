@@ -110,5 +110,12 @@ for file in 10mb 1gb; do
   echo "$(wc -c <"$data/$file.msp") bytes: $kb KB"
 done
 
+[[ -s $data/profile.jdx ]] || "$py" "$here/make_inputs.py" profile 1000000 "$data/profile.jdx"
+echo "== --scheme of a profile of 10^6 points ($(wc -c <"$data/profile.jdx") bytes) against --candidates of it, $runs rounds"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  "--candidates" "$calc --candidates $data/profile.jdx --voltage 8000" \
+  "--scheme" "$calc --scheme $data/profile.jdx --voltage 8000" >"$data/scheme.json"
+report "$data/scheme.json" "--scheme" 2 within
+
 echo "== the isotope partners of large transitions, against a budget of 1 ms a call"
 "$(realpath "$build/bench/partners_bench")" || true
