@@ -29,6 +29,7 @@
 
 #include "ErrorDisplay.h"
 #include "Errors.h"
+#include "Pictures.h"
 #include "chemistry/LossFormulas.h"
 #include "search/CandidateSearch.h"
 #include "spectrum/MeasuredLoss.h"
@@ -132,6 +133,10 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Peaks->setMinimumHeight(90);
   Peaks->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
   PeaksTitle->setBuddy(Peaks);
+  SchemeBtn = new QPushButton(QStringLiteral("Sc&heme..."), this);
+  SchemeBtn->setObjectName(QStringLiteral("SchemeBtn"));
+  SchemeBtn->setAccessibleDescription(
+      QStringLiteral("Shows the fragmentation scheme the metastable peaks give"));
   ExportBtn = new QPushButton(QStringLiteral("E&xport Peaks..."), this);
   ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
   ExportBtn->setAccessibleDescription(
@@ -165,13 +170,14 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   buttons->addWidget(UseMionBtn);
   buttons->addWidget(SaveBtn);
   buttons->addWidget(ExportBtn);
+  buttons->addWidget(SchemeBtn);
   buttons->addStretch(1);
   buttons->addWidget(Status);
   auto* explainsHead = new QHBoxLayout;
   explainsHead->addWidget(ExplainsTitle, 1);
   explainsHead->addWidget(voltageLabel);
   explainsHead->addWidget(Voltage);
-  buttons->insertWidget(3, Magnify);
+  buttons->insertWidget(4, Magnify);
   // Below the plot: what explains the m* and, beside it, the peaks in view.
   auto* explainsColumn = new QVBoxLayout;
   explainsColumn->addLayout(explainsHead);
@@ -229,6 +235,7 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
           }));
   connect(SaveBtn, &QPushButton::clicked, this, Guarded([this](bool) { SaveBtnClick(); }));
   connect(ExportBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportBtnClick(); }));
+  connect(SchemeBtn, &QPushButton::clicked, this, Guarded([this](bool) { ShowScheme(); }));
   connect(Plot, &TPeakPlot::RangeChanged, this, Guarded([this] { PeaksFollowPlot(); }));
   connect(Plot, &TPeakPlot::CurrentChanged, this, Guarded([this] {
             const int row = peakTable_->RowOf(Plot->CurrentMark());
@@ -245,8 +252,12 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
               Plot->SetCurrentMark(peakTable_->MarkAt(source.row()));
             }
           }));
-  connect(Plot, &TPeakPlot::CandidateChosen, this,
-          Guarded([this](double apex) { Q_EMIT MstarChosen(apex); }));
+  connect(Plot, &TPeakPlot::CandidateChosen, this, Guarded([this](double apex) {
+            Q_EMIT MstarChosen(apex);
+            if (schemeWindow_) {
+              schemeWindow_->ChooseGroupAt(apex);
+            }
+          }));
   connect(Magnify, &QSpinBox::valueChanged, this,
           Guarded([this](int factor) { Plot->SetMagnification(factor); }));
   connect(Voltage, &QLineEdit::textChanged, this, Guarded([this](const QString&) { Explain(); }));
@@ -276,7 +287,8 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   setTabOrder(Peaks, UseMionBtn);
   setTabOrder(UseMionBtn, SaveBtn);
   setTabOrder(SaveBtn, ExportBtn);
-  setTabOrder(ExportBtn, Magnify);
+  setTabOrder(ExportBtn, SchemeBtn);
+  setTabOrder(SchemeBtn, Magnify);
   setTabOrder(Magnify, Filter);
   setTabOrder(Filter, Chooser);
   Explain();
@@ -586,65 +598,15 @@ QImage TPlotWindow::PlotImage() const {
 }
 
 void TPlotWindow::SavePlot(const QString& path) const {
-  const QSize size = Plot->size();
-  const QSize picture = PictureSize(size);
-  const auto format = PlotFormatOf(path);
-  if (!format) {
+  if (!PlotFormatOf(path)) {
     throw Error("Cannot save the plot as " + path.toStdString() +
                 ": the name must end in .png, .svg or .pdf");
   }
-  if (*format == PlotFormat::kSvg) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(picture);
-    svg.setViewBox(QRect(QPoint(0, 0), picture));
-    svg.setTitle(Caption());
-    QPainter painter;
-    if (!painter.begin(&svg)) {
-      throw Error("Cannot create file " + path.toStdString());
-    }
-    RenderPicture(painter, size);
-    painter.end();
-    return;
-  }
-  if (*format == PlotFormat::kPdf) {
-    QPdfWriter pdf(path);
-    pdf.setTitle(Caption());
-    pdf.setCreator(QStringLiteral("Quorvel"));
-    pdf.setPageLayout(QPageLayout(QPageSize(QSizeF(picture), QPageSize::Point),
-                                  QPageLayout::Portrait, QMarginsF()));
-    pdf.setResolution(72);
-    QPainter painter;
-    if (!painter.begin(&pdf)) {
-      throw Error("Cannot create file " + path.toStdString());
-    }
-    RenderPicture(painter, size);
-    if (!painter.end()) {
-      throw Error("Cannot create file " + path.toStdString());
-    }
-    return;
-  }
-  if (!PlotImage().save(path, "PNG")) {
-    throw Error("Cannot create file " + path.toStdString());
-  }
+  const QSize size = Plot->size();
+  SavePicture(
+      path, PictureSize(size), Caption(), [&](QPainter& painter) { RenderPicture(painter, size); },
+      [this] { return PlotImage(); });
 }
-
-namespace {
-
-// Asks before a file is replaced: true where the user agrees, or where there is none
-// under `path` (a link counts, whether or not it leads to a file).
-bool MayReplace(QWidget* parent, const QString& title, const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists() && !info.isSymLink()) {
-    return true;
-  }
-  return QMessageBox::question(
-             parent, title,
-             QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
-             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-}
-
-}  // namespace
 
 void TPlotWindow::SaveBtnClick() {
   QFileDialog dialog(this, QStringLiteral("Save Plot"));
@@ -693,49 +655,21 @@ void TPlotWindow::ExportPeaks(const QString& path) const {
 }
 
 void TPlotWindow::ExportBtnClick() {
-  QFileDialog dialog(this, QStringLiteral("Export Peaks"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters(
-      {QStringLiteral("CSV (*.csv)"), QStringLiteral("Tab-separated text (*.tsv *.txt)")});
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   QString name = SuggestedName();
   name.chop(4);
-  dialog.selectFile(name + QStringLiteral(" peaks.csv"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-    return;
-  }
-  QString path = dialog.selectedFiles().front();
-  while (path.endsWith(QLatin1Char('.'))) {
-    path.chop(1);
-  }
-  if (QFileInfo(path).suffix().isEmpty()) {
-    path += dialog.selectedNameFilter().startsWith(QStringLiteral("CSV")) ? QStringLiteral(".csv")
-                                                                          : QStringLiteral(".tsv");
-  }
-  if (MayReplace(this, QStringLiteral("Export Peaks"), path)) {
-    ExportPeaks(path);
+  const auto path = AskSaveName(
+      this, QStringLiteral("Export Peaks"),
+      {QStringLiteral("CSV (*.csv)"), QStringLiteral("Tab-separated text (*.tsv *.txt)")},
+      name + QStringLiteral(" peaks.csv"));
+  if (path && MayReplace(this, QStringLiteral("Export Peaks"), *path)) {
+    ExportPeaks(*path);
   }
 }
 
 void TPlotWindow::PrintPlot() {
-  QPrinter printer;
-  printer.setDocName(Caption());
-  QPrintDialog dialog(&printer, this);
-  if (dialog.exec() != QDialog::Accepted) {
-    return;
-  }
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    throw Error("Cannot print the plot");
-  }
-  // The picture as on screen, scaled to the page's width.
   const QSize size = Plot->size();
-  const QSize picture = PictureSize(size);
-  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-  const double scale = std::min(page.width() / picture.width(), page.height() / picture.height());
-  painter.scale(scale, scale);
-  RenderPicture(painter, size);
-  painter.end();
+  PrintPicture(this, PictureSize(size), Caption(),
+               [&](QPainter& painter) { RenderPicture(painter, size); });
 }
 
 void TPlotWindow::Copy() const {
@@ -752,6 +686,32 @@ void TPlotWindow::Copy() const {
   data->setImageData(PlotImage());
   data->setText(Plot->VisiblePeaksText());
   QApplication::clipboard()->setMimeData(data);
+}
+
+void TPlotWindow::ShowScheme() {
+  const spectrum::Spectrum* s = Current();
+  if (s == nullptr) {
+    return;
+  }
+  if (schemeWindow_) {
+    schemeWindow_->close();
+  }
+  std::vector<double> given;
+  if (!s->continuous && mstar_ && *mstar_ > 0) {
+    given.push_back(*mstar_);
+  }
+  auto* window =
+      new TSchemeWindow(spectrum::SchemeOf(*s, given, true, Volts()), windowTitle(), this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  schemeWindow_ = window;
+  // A step chosen marks its peaks and makes its m* the Metastable field's, which fills
+  // the table of what explains it.
+  connect(window, &TSchemeWindow::StepChosen, this,
+          Guarded([this](double m1, double m2, double observed) {
+            Q_EMIT MstarChosen(observed);
+            Plot->SetHighlight(std::make_pair(m1, m2));
+          }));
+  window->show();
 }
 
 std::optional<double> TPlotWindow::Volts() const {

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include "OpenedFile.h"
 #include "PeakPlot.h"
 #include "PeakTable.h"
+#include "SchemeWindow.h"
 #include "TitleList.h"
 #include "chemistry/Formula.h"
 #include "spectrum/BroadPeakPairs.h"
@@ -55,6 +57,7 @@ class TPlotWindow : public QWidget {
   QLabel* PeaksTitle;
   QTableView* Peaks;
   QPushButton* ExportBtn;
+  QPushButton* SchemeBtn;
 
   const TOpenedFile& File() const { return *file_; }
   // The spectrum shown, or null before the first has arrived.
@@ -95,6 +98,11 @@ class TPlotWindow : public QWidget {
   QString PeaksText(bool selectedOnly, QChar separator) const;
   // The voltage typed, where it is a number in the field's range.
   std::optional<double> Volts() const;
+  // Opens the scheme of the spectrum shown in a window of its own (or shows the one
+  // open): from its broad peaks, or for a spectrum of sticks from the m* typed.
+  void ShowScheme();
+  // The scheme's window, while it is open.
+  TSchemeWindow* SchemeWindow() const { return schemeWindow_; }
   // Copies the plot and the peaks in view to the clipboard, or the pairs' rows.
   void Copy() const;
   // The m* whose explanation the table shows; nothing empties it.
@@ -138,6 +146,7 @@ class TPlotWindow : public QWidget {
   std::unique_ptr<spectrum::WholeMasses> masses_;
   QRect beside_;  // the frame it was placed beside
   QMargins besideFrame_;
+  QPointer<TSchemeWindow> schemeWindow_;
   QTimer settle_;  // places the window again after it is shown
   int settled_ = 0;
   TPeakTable* peakTable_;
