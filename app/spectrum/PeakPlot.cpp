@@ -66,6 +66,11 @@ double TickStep(double span, double count) {
   return magnitude * 10;
 }
 
+// The decimals an apex known to a tenth of `width` carries.
+int DecimalsFor(double width) {
+  return std::clamp(static_cast<int>(std::ceil(-std::log10(width) - 1e-9)), 0, 4);
+}
+
 // The decimals a tick of `step` needs.
 int TickDecimals(double step) {
   return step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
@@ -94,6 +99,7 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
   wholeHigh_ = 100;
   wholeMasses_ = true;
   empty_ = true;
+  profileDecimals_ = 1;
   if (spectrum_ != nullptr) {
     const double base = spectrum::BasePeak(spectrum_->points);
     empty_ = !(base > 0);
@@ -113,6 +119,18 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
         }
       }
     }
+    std::vector<double> widths;
+    for (const Mark& mark : marks_) {
+      if (mark.width > 0 && !mark.broad) {
+        widths.push_back(mark.width);
+      }
+    }
+    if (!widths.empty()) {
+      std::nth_element(widths.begin(),
+                       widths.begin() + static_cast<std::ptrdiff_t>(widths.size() / 2),
+                       widths.end());
+      profileDecimals_ = DecimalsFor(widths[widths.size() / 2]);
+    }
     wholeMasses_ = std::all_of(marks_.begin(), marks_.end(), [](const Mark& mark) {
       return std::fabs(mark.mz - std::round(mark.mz)) < 1e-9;
     });
@@ -129,10 +147,10 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
 
 QString TPeakPlot::LabelText(const Mark& mark) const {
   if (mark.width > 0) {
-    // A profile's apex is known to about a tenth of its width.
-    const int decimals =
-        std::clamp(static_cast<int>(std::ceil(-std::log10(mark.width) - 1e-9)), 0, 4);
-    return QString::number(mark.mz, 'f', decimals);
+    // A profile's apex is known to about a tenth of its width: the ordinary peaks' at
+    // the median width, so that they all carry as many decimals, a broad peak's at its
+    // own.
+    return QString::number(mark.mz, 'f', mark.broad ? DecimalsFor(mark.width) : profileDecimals_);
   }
   return wholeMasses_ ? QString::number(std::llround(mark.mz)) : QString::number(mark.mz, 'f', 4);
 }

@@ -13,7 +13,8 @@ namespace quorvel {
 // data, an m/z axis below and relative intensity (per cent of the base peak) at the
 // left, the highest peak in view at the top. Peaks that stand out where they are carry
 // their m/z (whole numbers on a whole-mass spectrum, four decimals on accurate masses, a
-// profile's apex to the decimals its width supports), the spectrum's M+ and base peak
+// profile's apex to the decimals its ordinary peaks' width supports, a broad one's to its
+// own), the spectrum's M+ and base peak
 // always; broad peaks that may be metastable are shaded and carry their m/z in the
 // marker's colour. The m* of the Metastable field is a dashed marker, a row's M1 and M2
 // can be highlighted, a ruler spans two peaks with the m* the pair would give, and a
@@ -171,6 +172,7 @@ class TPeakPlot : public QWidget {
   std::vector<spectrum::Peak> candidates_;
   bool wholeMasses_ = true;  // every m/z a whole number
   bool empty_ = true;        // no intensity above 0
+  int profileDecimals_ = 1;  // a profile's labels': from its ordinary peaks' median width
   double base_ = 1;
   double wholeLow_ = 0;
   double wholeHigh_ = 100;
