@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -129,6 +130,47 @@ class SchemeWindowTest : public QObject {
     QVERIFY(digraph.contains("\"136\" -> \"105\" [label=\"* \xe2\x88\x92OCH3 (31)"));
     scheme->Save(dir.filePath("scheme.svg"));
     QVERIFY(QFile::exists(dir.filePath("scheme.svg")));
+  }
+
+  // A scheme of 20 ions and 40 steps stays readable: no two labels meet.
+  void aLargeSchemeKeepsItsLabelsApart() {
+    quorvel::spectrum::Scheme scheme;
+    for (int i = 0; i < 20; ++i) {
+      quorvel::spectrum::SchemeIon ion;
+      ion.mass = 400 - 15 * i;
+      ion.mz = static_cast<double>(ion.mass);
+      ion.percent = 10 + i;
+      scheme.ions.push_back(ion);
+    }
+    for (int i = 0; i < 40; ++i) {
+      const int from = i % 19;
+      const int to = std::min(19, from + 1 + (i * 7) % 5);
+      quorvel::spectrum::SchemeStep step;
+      step.pair.m1 = static_cast<double>(scheme.ions[static_cast<std::size_t>(from)].mass);
+      step.pair.m2 = static_cast<double>(scheme.ions[static_cast<std::size_t>(to)].mass);
+      step.pair.mstar = step.pair.m2 * step.pair.m2 / step.pair.m1;
+      step.observed = step.pair.mstar;
+      step.loss = static_cast<std::int64_t>(step.pair.m1 - step.pair.m2);
+      step.group = static_cast<std::size_t>(i);
+      step.chosen = i % 3 != 0;
+      quorvel::spectrum::SchemeGroup group;
+      group.open = !step.chosen;
+      scheme.groups.push_back(group);
+      scheme.steps.push_back(step);
+    }
+    quorvel::TSchemeView view;
+    view.SetScheme(&scheme);
+    std::vector<QRectF> labels;
+    for (std::size_t s = 0; s < scheme.steps.size(); ++s) {
+      labels.push_back(view.LabelBox(s));
+      QVERIFY(!labels.back().isEmpty());
+    }
+    for (std::size_t a = 0; a < labels.size(); ++a) {
+      for (std::size_t b = 0; b < a; ++b) {
+        QVERIFY2(!labels[a].intersects(labels[b]), qPrintable(QString("%1 %2").arg(a).arg(b)));
+      }
+    }
+    QVERIFY(view.sizeHint().width() > 0 && view.sizeHint().height() >= 20 * 40);
   }
 };
 
