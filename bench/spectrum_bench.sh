@@ -117,5 +117,33 @@ echo "== --scheme of a profile of 10^6 points ($(wc -c <"$data/profile.jdx") byt
   "--scheme" "$calc --scheme $data/profile.jdx --voltage 8000" >"$data/scheme.json"
 report "$data/scheme.json" "--scheme" 2 within
 
+# --search of the 300,000-record library for one of its records, its peaks jittered,
+# against --peaks of the same library (goal: within 1.5x).
+[[ -s $data/query.msp ]] || "$py" - "$data/library.msp" "$data/query.msp" <<'PY'
+import random, sys
+r = random.Random(5)
+lines, record, count = open(sys.argv[1]).read().split("\n"), [], 0
+for line in lines:
+    if line.startswith("Name:"):
+        count += 1
+    if count == 1234:
+        record.append(line)
+    elif count > 1234:
+        break
+out = []
+for line in record:
+    parts = line.split()
+    if len(parts) == 2 and parts[0].isdigit():
+        out.append(f"{parts[0]} {max(1, round(int(parts[1]) * r.uniform(0.7, 1.3)))}")
+    else:
+        out.append(line)
+open(sys.argv[2], "w").write("\n".join(out) + "\n")
+PY
+echo "== --search of the MSP library for a jittered record against --peaks of it, $runs rounds"
+"$py" "$here/interleave.py" --rounds "$runs" \
+  "--peaks" "$calc --peaks $data/library.msp" \
+  "--search" "$calc --search $data/library.msp --spectrum $data/query.msp" >"$data/search.json"
+report "$data/search.json" "--search" 1.5 within
+
 echo "== the isotope partners of large transitions, against a budget of 1 ms a call"
 "$(realpath "$build/bench/partners_bench")" || true

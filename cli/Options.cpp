@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -121,6 +122,9 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
   bool partnersGiven = false;
   bool minHeightGiven = false;
   bool mstarGiven = false;
+  bool compareGiven = false;
+  bool searchGiven = false;
+  bool topGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto value = [&]() -> std::string_view {
@@ -178,6 +182,56 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
       const std::string_view name = value();
       options.dot = name == "dot";
       options.format = options.dot ? Format::kTab : FormatOf(name);
+    } else if (arg == "--compare") {
+      if (options.command != Options::Command::kRows) {
+        throw UsageError("--compare goes alone");
+      }
+      options.command = Options::Command::kCompare;
+      options.spectrumFile = std::string(value());
+      options.secondFile = std::string(value());
+    } else if (arg == "--search") {
+      searchGiven = true;
+      options.secondFile = std::string(value());
+    } else if (arg == "--top") {
+      const std::string_view text = value();
+      std::size_t top = 0;
+      const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), top);
+      if (error != std::errc() || end != text.data() + text.size() || top == 0 || top > 1000000) {
+        throw UsageError("--top must be a whole number from 1, not '" + std::string(text) + "'");
+      }
+      options.top = top;
+      topGiven = true;
+    } else if (arg == "--score") {
+      options.score = std::string(value());
+      if (options.score != "cosine" && options.score != "weighted_cosine" &&
+          options.score != "match_factor" && options.score != "reverse_match_factor" &&
+          options.score != "modified_cosine") {
+        throw UsageError(
+            "--score must be cosine, weighted_cosine, match_factor, "
+            "reverse_match_factor or modified_cosine, not '" +
+            options.score + "'");
+      }
+      topGiven = true;
+    } else if (arg == "--index-b") {
+      options.secondIndex = IndexOf(value());
+      compareGiven = true;
+    } else if (arg == "--mz-tolerance") {
+      options.mzTolerance = NumberOf(value(), separators, "--mz-tolerance", "of m/z from 0",
+                                     [](double v) { return v >= 0 && v <= 1000; });
+      compareGiven = true;
+    } else if (arg == "--weights") {
+      const std::string_view text = value();
+      const auto comma = text.find(separators.decimal == ',' ? ';' : ',');
+      if (comma == std::string_view::npos) {
+        throw UsageError("--weights needs two exponents, m/z and intensity: 3,0.6");
+      }
+      const auto exponent = [&](std::string_view part) {
+        return NumberOf(part, separators, "--weights", "of exponents from 0 to 10",
+                        [](double v) { return v >= 0 && v <= 10; });
+      };
+      options.mzPower = exponent(text.substr(0, comma));
+      options.intensityPower = exponent(text.substr(comma + 1));
+      compareGiven = true;
     } else if (arg == "--mstar") {
       options.givenMstar = MstarListOf(value(), separators);
       mstarGiven = true;
@@ -199,6 +253,37 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
     return options;
   }
   using Command = Options::Command;
+  if (searchGiven) {
+    if (options.command != Command::kSpectrumRows) {
+      throw UsageError("--search LIBRARY goes with --spectrum FILE, the spectrum searched for");
+    }
+    if (positionals != 0 || options.batch || options.losses || options.charges || options.voltage ||
+        options.massTolerance || partnersGiven || minGiven || options.dot ||
+        options.secondIndex != 1) {
+      throw UsageError(
+          "--search takes a library and --spectrum FILE, and only --index, "
+          "--top, --score, --mz-tolerance, --weights and --format");
+    }
+    options.command = Command::kSearch;
+    return options;
+  }
+  if (topGiven) {
+    throw UsageError("--top and --score go with --search");
+  }
+  if (compareGiven && options.command != Command::kCompare) {
+    throw UsageError(
+        "--index-b goes with --compare; --mz-tolerance and --weights with "
+        "--compare and --search");
+  }
+  if (options.command == Command::kCompare) {
+    if (positionals != 0 || options.batch || options.losses || options.charges || options.voltage ||
+        options.massTolerance || partnersGiven || minGiven || options.dot) {
+      throw UsageError(
+          "--compare takes two files, and only --index, --index-b, "
+          "--mz-tolerance, --weights and --format");
+    }
+    return options;
+  }
   if (options.dot && options.command != Command::kScheme) {
     throw UsageError("--format dot goes with --scheme");
   }

@@ -36,7 +36,9 @@ struct Options {
     kTransitions,
     kCandidates,
     kPartners,
-    kScheme
+    kScheme,
+    kCompare,
+    kSearch
   };
   Command command = Command::kRows;
   std::string spectrumFile;
@@ -51,6 +53,16 @@ struct Options {
   // where the file has none.
   std::vector<double> givenMstar;
   std::string formula;
+  // --compare A B: B's file and --index-b J; the m/z tolerance of accurate masses
+  // (--mz-tolerance T) and the weighted cosine's exponents (--weights A,B).
+  std::string secondFile;
+  std::size_t secondIndex = 1;
+  double mzTolerance = 0.1;
+  double mzPower = 3;
+  double intensityPower = 0.6;
+  // --search LIBRARY (in secondFile) --spectrum FILE: --top N hits by --score NAME.
+  std::size_t top = 10;
+  std::string score = "match_factor";
   // Switches, together for the struct's size.
   bool help = false;
   bool batch = false;       // --batch FILE
@@ -74,7 +86,8 @@ class UsageError : public std::runtime_error {
 // ("5" mDa, "10ppm"; not negative) with --spectrum and --losses. --partners takes two
 // formulas, the second part of the first, and may have --spectrum FILE (its profile) and
 // --min-height P (0 to 100). --scheme FILE takes --charges, --voltage, --index, --mstar
-// LIST (m* above 0, comma-separated) and --formula F, and alone --format dot.
+// LIST (m* above 0, comma-separated) and --formula F, and alone --format dot. --compare
+// A B takes --index, --index-b, --mz-tolerance (not negative), --weights and --format.
 //   {"356.58", "386"}                              -> MSTAR 356.58, MION 386
 //   {"--batch", "-", "--format", "csv"}            -> a batch from standard input, CSV
 //   {"--tolerance", "0.6", "1", "2"}               -> UsageError naming the range

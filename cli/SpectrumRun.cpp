@@ -41,10 +41,6 @@ void ReportText(const std::string& messages) {
   }
 }
 
-void ReportMessages(spectrum::SpectrumReader& reader) {
-  ReportText(reader.TakeMessages());
-}
-
 // The digits of the whole numbers below kCount, made once by std::to_chars and kept:
 // most m/z and intensities of a library are such numbers, and four bytes are copied
 // quicker than digits are made.
@@ -177,6 +173,10 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
 }
 
 }  // namespace
+
+void ReportMessages(spectrum::SpectrumReader& reader) {
+  ReportText(reader.TakeMessages());
+}
 
 std::string Fixed3(long double value, Format format) {
   char text[kFixed3Capacity + 16];

@@ -4,6 +4,7 @@
 
 #include "Options.h"
 #include "spectrum/Spectrum.h"
+#include "spectrum/SpectrumReader.h"
 
 namespace quorvel::cli {
 
@@ -39,6 +40,9 @@ int RunCandidates(const Options& options);
 // number with one decimal (a per cent), as the spectrum commands write their fields.
 std::string Fixed3(long double value, Format format);
 std::string Percent(double value, Format format);
+
+// The messages `reader` holds, a line each on standard error after what was written.
+void ReportMessages(spectrum::SpectrumReader& reader);
 
 // The spectrum --index chooses from --spectrum's file, the file's messages reported on
 // standard error and `refusals` set where it refused any; throws Error where that

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "CompareRun.h"
 #include "Errors.h"
 #include "Options.h"
 #include "Output.h"
@@ -14,6 +15,7 @@
 #include "RegionalSettings.h"
 #include "Run.h"
 #include "SchemeRun.h"
+#include "SearchRun.h"
 #include "SpectrumRun.h"
 #include "io/ErrorMessage.h"
 
@@ -38,6 +40,10 @@ constexpr const char* kUsage =
     "                    [--index N]] [--format F]\n"
     "       quorvel-calc --scheme FILE [--index N] [--charges] [--voltage V] [--mstar LIST]\n"
     "                    [--formula F] [--format tab|csv|json|dot]\n"
+    "       quorvel-calc --compare A B [--index N] [--index-b N] [--mz-tolerance T]\n"
+    "                    [--weights A,B] [--format F]\n"
+    "       quorvel-calc --search LIBRARY --spectrum FILE [--index N] [--top N]\n"
+    "                    [--score NAME] [--mz-tolerance T] [--weights A,B] [--format F]\n"
     "Lists the parent -> fragment pairs M1 -> M2 whose metastable peak M2*M2/M1 lies at\n"
     "MSTAR, for M1 up to MION + 2, in the order the window's list shows them: error, M1,\n"
     "M2, M1 - M2, M2*M2/M1. Numbers are read with the locale's decimal and thousands\n"
@@ -152,6 +158,16 @@ constexpr const char* kUsage =
     "                   parts); json: {\"nodes\", \"steps\", \"groups\"}; dot: a Graphviz\n"
     "                   digraph, chosen steps \"* -OCH3 (31)\", open groups' steps dashed.\n"
     "                   --formula F gives a file without one its formula and M+.\n"
+    "  --compare A B    the scores of two spectra, on whole m/z (ceil(m - 0.649), summed)\n"
+    "                   or, where both carry accurate masses, within --mz-tolerance T\n"
+    "                   (default 0.1): the plain cosine, the cosine of m^a I^b (--weights\n"
+    "                   a,b, default 3,0.6), the identity and reverse match factors\n"
+    "                   (0-999) and the modified cosine (an analogue score); then the\n"
+    "                   shared peaks, and the peaks left out (metastable, doubly charged).\n"
+    "  --search LIBRARY  the --top N (default 10) records of LIBRARY that score best by\n"
+    "                   --score (match_factor, or cosine, weighted_cosine,\n"
+    "                   reverse_match_factor, modified_cosine) against --spectrum FILE:\n"
+    "                   rank, index, title, the five scores and the shared peaks' count.\n"
     "\n"
     "Exit status: 0 done, 1 an error (or a failed batch line), 2 wrong arguments.\n";
 
@@ -202,6 +218,10 @@ int main(int argc, char** argv) {
         return quorvel::cli::RunPartners(options);
       case Command::kScheme:
         return quorvel::cli::RunScheme(options);
+      case Command::kCompare:
+        return quorvel::cli::RunCompare(options);
+      case Command::kSearch:
+        return quorvel::cli::RunSearch(options);
       case Command::kSpectrumRows:
         return quorvel::cli::RunSpectrumRows(options, separators);
       case Command::kRows:

@@ -1,5 +1,7 @@
 #include "io/Text.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <charconv>
 
@@ -189,6 +191,12 @@ bool SameText(std::string_view a, std::string_view b) {
     }
   }
   return true;
+}
+
+std::string FixedText(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
 }
 
 }  // namespace quorvel::spectrum

@@ -138,6 +138,8 @@ std::string Shown(std::string_view text, std::size_t longest);
 // A number of a file as a message shows it: the shortest text that reads back the same.
 //   0.5 -> "0.5";  1e300 -> "1e+300";  -5 -> "-5"
 std::string NumberText(double value);
+// `value` with `decimals` decimals and "." for the point: (84.4087, 3) -> "84.409".
+std::string FixedText(double value, int decimals);
 
 // `text` without blanks, TABs and CRs at both ends.
 std::string_view Trimmed(std::string_view text);

@@ -6,14 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "io/Text.h"
+
 namespace quorvel::spectrum {
 namespace {
-
-std::string Number(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 std::string Charge(int z) {
   return z == 1 ? "+" : std::to_string(z) + "+";
@@ -21,7 +17,7 @@ std::string Charge(int z) {
 
 // A node's name in the digraph: its m/z, and its charge where it is not 1.
 std::string NodeId(double mass, int charge) {
-  const std::string mass_text = Number(mass, 0);
+  const std::string mass_text = FixedText(mass, 0);
   return charge == 1 ? mass_text : mass_text + " (" + Charge(charge) + ")";
 }
 
@@ -44,7 +40,7 @@ std::string DotString(std::string_view text) {
 }  // namespace
 
 std::string SchemeNumber(double value, int decimals) {
-  return Number(value, decimals);
+  return FixedText(value, decimals);
 }
 
 bool StepDrawn(const Scheme& scheme, const SchemeStep& step) {
@@ -71,7 +67,7 @@ std::string StepText(const Scheme& scheme, const SchemeStep& step) {
   if (!step.lossHint.empty()) {
     text += " " + step.lossHint;
   }
-  text += ", m* " + Number(step.observed, 2);
+  text += ", m* " + FixedText(step.observed, 2);
   text += step.chosen ? ", confirmed" : group.open ? ", open" : ", not chosen";
   return text;
 }
@@ -99,17 +95,18 @@ std::string SchemeDot(const Scheme& scheme) {
     }
     std::string label = NodeId(mass, ion.charge);
     if (ion.charge != 1) {
-      label += "\nm/z " + Number(ion.mz, ion.mz == std::floor(ion.mz) ? 0 : 1);
+      label += "\nm/z " + FixedText(ion.mz, ion.mz == std::floor(ion.mz) ? 0 : 1);
     }
     if (ion.formula) {
       label += "\n" + *ion.formula;
     }
-    label += "\n" + Number(ion.percent, 1) + " %";
+    label += "\n" + FixedText(ion.percent, 1) + " %";
     out += ("  " + DotString(NodeId(mass, ion.charge)) + " [label=" + DotString(label) + "];\n");
   }
   for (const SchemeStep* step : drawn) {
     const std::string label = (step->chosen ? "* " : "") + StepLossLabel(*step) + "\nm* calcd. " +
-                              Number(step->pair.mstar, 2) + ", obsd. " + Number(step->observed, 2);
+                              FixedText(step->pair.mstar, 2) + ", obsd. " +
+                              FixedText(step->observed, 2);
     out += ("  " + DotString(NodeId(step->pair.m1, step->pair.kind.charges.z1)) + " -> " +
             DotString(NodeId(step->pair.m2, step->pair.kind.charges.z2)) +
             " [label=" + DotString(label) + (step->chosen ? "" : ", style=dashed") + "];\n");

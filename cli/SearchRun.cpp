@@ -1,0 +1,102 @@
+#include "SearchRun.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Errors.h"
+#include "RecordFormat.h"
+#include "SpectrumRun.h"
+#include "io/InputFile.h"
+#include "io/Text.h"
+#include "spectrum/Similarity.h"
+#include "spectrum/SpectrumReader.h"
+
+namespace quorvel::cli {
+namespace {
+
+struct Hit {
+  std::size_t index = 0;
+  std::string title;
+  spectrum::Comparison scores;
+  double key = 0;
+};
+
+double ScoreOf(const spectrum::Comparison& c, const std::string& name) {
+  if (name == "cosine") {
+    return c.cosine;
+  }
+  if (name == "weighted_cosine") {
+    return c.weightedCosine;
+  }
+  if (name == "reverse_match_factor") {
+    return c.reverseMatchFactor;
+  }
+  if (name == "modified_cosine") {
+    return c.modifiedCosine;
+  }
+  return c.matchFactor;
+}
+
+}  // namespace
+
+int RunSearch(const Options& options) {
+  bool refusals = false;
+  const spectrum::Spectrum query = LoadChosenSpectrum(options, refusals);
+  spectrum::CompareOptions compare;
+  compare.tolerance = options.mzTolerance;
+  compare.mzPower = options.mzPower;
+  compare.intensityPower = options.intensityPower;
+  const InputFile file(options.secondFile, spectrum::ShownFileName(options.secondFile));
+  spectrum::SpectrumReader reader(file.get(), options.secondFile);
+  // The best hits so far, a heap with the weakest on top.
+  std::vector<Hit> hits;
+  const auto weaker = [](const Hit& a, const Hit& b) {
+    return a.key != b.key ? a.key > b.key : a.index < b.index;
+  };
+  spectrum::Spectrum record;
+  std::size_t read = 0;
+  while (reader.Next(record)) {
+    ++read;
+    Hit hit;
+    hit.scores = spectrum::Compare(query, record, compare);
+    hit.key = ScoreOf(hit.scores, options.score);
+    hit.index = record.index;
+    if (hits.size() == options.top && !weaker(hit, hits.front())) {
+      continue;
+    }
+    hit.title = record.title;
+    hit.scores.leftOut.clear();
+    hits.push_back(std::move(hit));
+    std::push_heap(hits.begin(), hits.end(), weaker);
+    if (hits.size() > options.top) {
+      std::pop_heap(hits.begin(), hits.end(), weaker);
+      hits.pop_back();
+    }
+  }
+  const bool libraryRefused = reader.Refused() != 0;
+  ReportMessages(reader);
+  if (read == 0) {
+    throw Error(spectrum::ShownFileName(options.secondFile) + " holds no spectrum to search");
+  }
+  std::sort_heap(hits.begin(), hits.end(), weaker);
+  RecordStream records(RecordFormat(
+      options.format, {"rank", "index", "title", "cosine", "weighted_cosine", "match_factor",
+                       "reverse_match_factor", "modified_cosine", "shared"}));
+  const RecordFormat& shape = records.format();
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const Hit& hit = hits[i];
+    records.Add({std::to_string(i + 1), std::to_string(hit.index), shape.Text(hit.title),
+                 spectrum::FixedText(hit.scores.cosine, 6),
+                 spectrum::FixedText(hit.scores.weightedCosine, 6),
+                 spectrum::FixedText(hit.scores.matchFactor, 1),
+                 spectrum::FixedText(hit.scores.reverseMatchFactor, 1),
+                 spectrum::FixedText(hit.scores.modifiedCosine, 6),
+                 std::to_string(hit.scores.shared.size())});
+  }
+  records.End();
+  return refusals || libraryRefused ? 1 : 0;
+}
+
+}  // namespace quorvel::cli

@@ -1,0 +1,233 @@
+#include "spectrum/Similarity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "spectrum/Peaks.h"
+
+namespace quorvel::spectrum {
+namespace {
+
+// The whole m/z a peak at `mz` is counted at (the published reconstruction's rounding).
+double WholeMz(double mz) {
+  return std::ceil(mz - 0.649);
+}
+
+// Whether most of `peaks` carry a m/z that is not a whole number.
+bool Accurate(const std::vector<Point>& peaks) {
+  std::size_t off = 0;
+  for (const Point& peak : peaks) {
+    off += std::fabs(peak.mz - std::nearbyint(peak.mz)) > 1e-6 ? 1 : 0;
+  }
+  return !peaks.empty() && 2 * off > peaks.size();
+}
+
+// `peaks` on whole m/z, intensities on one summed, ascending.
+std::vector<Point> OnWholeMz(const std::vector<Point>& peaks) {
+  std::map<double, double> bins;
+  for (const Point& peak : peaks) {
+    bins[WholeMz(peak.mz)] += peak.intensity;
+  }
+  std::vector<Point> whole;
+  whole.reserve(bins.size());
+  for (const auto& [mz, intensity] : bins) {
+    whole.push_back({mz, intensity});
+  }
+  return whole;
+}
+
+// Pairs of A's and B's peaks: each peak in one pair at most, those within `tolerance`
+// (or `shift` more) taken strongest product first.
+std::vector<std::pair<std::size_t, std::size_t>> Match(const std::vector<Point>& a,
+                                                       const std::vector<Point>& b,
+                                                       double tolerance,
+                                                       std::optional<double> shift) {
+  struct Candidate {
+    double product;
+    double distance;
+    std::size_t i;
+    std::size_t j;
+  };
+  std::vector<Candidate> candidates;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto near = [&](double target) {
+      auto j = static_cast<std::size_t>(
+          std::lower_bound(b.begin(), b.end(), target - tolerance,
+                           [](const Point& p, double mz) { return p.mz < mz; }) -
+          b.begin());
+      for (; j < b.size() && b[j].mz <= target + tolerance; ++j) {
+        candidates.push_back({a[i].intensity * b[j].intensity, std::fabs(b[j].mz - target), i, j});
+      }
+    };
+    near(a[i].mz);
+    if (shift && *shift != 0) {
+      near(a[i].mz - *shift);
+    }
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
+    return x.product != y.product ? x.product > y.product : x.distance < y.distance;
+  });
+  std::vector<bool> usedA(a.size(), false);
+  std::vector<bool> usedB(b.size(), false);
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  for (const Candidate& c : candidates) {
+    if (!usedA[c.i] && !usedB[c.j]) {
+      usedA[c.i] = usedB[c.j] = true;
+      pairs.emplace_back(c.i, c.j);
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// The cosine of the vectors `weight` gives the peaks, over the pairs.
+template <typename Weight>
+double Cosine(const std::vector<Point>& a, const std::vector<Point>& b,
+              const std::vector<std::pair<std::size_t, std::size_t>>& pairs, Weight weight) {
+  double dot = 0;
+  for (const auto& [i, j] : pairs) {
+    dot += weight(a[i]) * weight(b[j]);
+  }
+  double na = 0;
+  double nb = 0;
+  for (const Point& p : a) {
+    na += weight(p) * weight(p);
+  }
+  for (const Point& p : b) {
+    nb += weight(p) * weight(p);
+  }
+  return na > 0 && nb > 0 ? dot / std::sqrt(na * nb) : 0;
+}
+
+// The match factor of A against B over `pairs`, A's and B's intensities scaled to 999.
+double MatchFactor(const std::vector<Point>& a, const std::vector<Point>& b,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& pairs) {
+  const auto scaled = [](const std::vector<Point>& peaks) {
+    double base = 0;
+    for (const Point& p : peaks) {
+      base = std::max(base, p.intensity);
+    }
+    std::vector<Point> out = peaks;
+    for (Point& p : out) {
+      p.intensity = base > 0 ? 999 * p.intensity / base : 0;
+    }
+    return out;
+  };
+  const std::vector<Point> sa = scaled(a);
+  const std::vector<Point> sb = scaled(b);
+  const double t1 = std::pow(
+      Cosine(sa, sb, pairs, [](const Point& p) { return std::sqrt(p.mz * p.intensity); }), 2);
+  double t2 = 0;
+  std::size_t n2 = 0;
+  for (std::size_t k = 1; k < pairs.size(); ++k) {
+    const auto w = [](const Point& p) { return p.mz * std::sqrt(p.intensity); };
+    const double ra = w(sa[pairs[k].first]) / w(sa[pairs[k - 1].first]);
+    const double rb = w(sb[pairs[k].second]) / w(sb[pairs[k - 1].second]);
+    if (ra > 0 && rb > 0) {
+      const double r = ra / rb;
+      t2 += std::min(r, 1 / r);
+      ++n2;
+    }
+  }
+  t2 = n2 > 0 ? t2 / static_cast<double>(n2) : 0;
+  const auto n1 = static_cast<double>(a.size());
+  const double mf =
+      n1 + static_cast<double>(n2) > 0
+          ? 1000 * (n1 * t1 + static_cast<double>(n2) * t2) / (n1 + static_cast<double>(n2))
+          : 0;
+  return std::min(999.0, mf);
+}
+
+}  // namespace
+
+std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut) {
+  std::vector<Point> source;
+  std::set<double> broad;
+  if (spectrum.continuous) {
+    for (const Peak& peak : spectrum.peaks) {
+      source.push_back({peak.apex, peak.height});
+    }
+    for (const Peak& peak : MetastableCandidates(spectrum)) {
+      broad.insert(peak.apex);
+    }
+  } else {
+    for (const Point& point : spectrum.points) {
+      if (point.intensity > 0) {
+        source.push_back(point);
+      }
+    }
+  }
+  std::set<double> wholes;
+  for (const Point& p : source) {
+    if (std::fabs(p.mz - std::nearbyint(p.mz)) <= kWholeMassReach) {
+      wholes.insert(std::nearbyint(p.mz));
+    }
+  }
+  std::vector<Point> kept;
+  for (const Point& p : source) {
+    const double below = std::floor(p.mz);
+    if (broad.count(p.mz) != 0) {
+      if (leftOut != nullptr) {
+        leftOut->push_back({p.mz, p.intensity, "metastable", false});
+      }
+    } else if (std::fabs(p.mz - below - 0.5) <= kHalfMassReach &&
+               wholes.count(2 * below + 1) != 0) {
+      if (leftOut != nullptr) {
+        leftOut->push_back({p.mz, p.intensity, "doubly charged", false});
+      }
+    } else {
+      kept.push_back(p);
+    }
+  }
+  return kept;
+}
+
+Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& options) {
+  Comparison result;
+  std::vector<LeftOutPeak> outA;
+  std::vector<LeftOutPeak> outB;
+  std::vector<Point> pa = ComparedPeaks(a, &outA);
+  std::vector<Point> pb = ComparedPeaks(b, &outB);
+  for (LeftOutPeak& peak : outB) {
+    peak.second = true;
+  }
+  result.leftOut = outA;
+  result.leftOut.insert(result.leftOut.end(), outB.begin(), outB.end());
+  result.accurate = Accurate(pa) && Accurate(pb);
+  if (!result.accurate) {
+    pa = OnWholeMz(pa);
+    pb = OnWholeMz(pb);
+  }
+  // On whole m/z a pair is one m/z: no tolerance reaches the next.
+  const double tolerance = result.accurate ? options.tolerance : 0.25;
+  const auto pairs = Match(pa, pb, tolerance, std::nullopt);
+  result.cosine = Cosine(pa, pb, pairs, [](const Point& p) { return p.intensity; });
+  result.weightedCosine = Cosine(pa, pb, pairs, [&](const Point& p) {
+    return std::pow(p.mz, options.mzPower) * std::pow(p.intensity, options.intensityPower);
+  });
+  result.matchFactor = MatchFactor(pa, pb, pairs);
+  // The reverse factor: A's peaks where B (the library's record) has one.
+  std::vector<Point> ra;
+  std::vector<std::pair<std::size_t, std::size_t>> rpairs;
+  for (const auto& [i, j] : pairs) {
+    rpairs.emplace_back(ra.size(), j);
+    ra.push_back(pa[i]);
+  }
+  result.reverseMatchFactor = ra.empty() ? 0 : MatchFactor(ra, pb, rpairs);
+  std::optional<double> shift;
+  if (a.mion && b.mion) {
+    shift = static_cast<double>(*a.mion - *b.mion);
+  }
+  result.modifiedCosine =
+      Cosine(pa, pb, Match(pa, pb, tolerance, shift), [](const Point& p) { return p.intensity; });
+  for (const auto& [i, j] : pairs) {
+    result.shared.push_back(
+        {pa[i].mz, pb[j].mz, pa[i].intensity, pb[j].intensity, pa[i].mz - pb[j].mz});
+  }
+  return result;
+}
+
+}  // namespace quorvel::spectrum
