@@ -173,20 +173,28 @@ with open("/dev/full", "wb") as full:
 check("a fault reported to a full disk", (done.stderr.decode(), done.returncode),
       ("quorvel-calc: Invalid floating point operation.\nquorvel-calc: Stream write error.\n", 1))
 
-# A long m* text that every row repeats costs its output, not its output in memory.
-with tempfile.NamedTemporaryFile("wb", delete=False) as f:
-    f.write(b"0" * 60000 + b"5.5 3000\n")
-# The sanitizers' build keeps freed memory a while; it is told not to.
-done = subprocess.run(["/usr/bin/time", "-f", "%M", CALC, "--batch", f.name],
-                      stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                      env=dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") +
-                               ":quarantine_size_mb=0"))
-os.unlink(f.name)
+# A long m* text that every row repeats costs its output, not its output in memory: its
+# 418 rows of 60 KB would hold 25 MB; the same rows with a short m* are the measure (the
+# sanitizers' build has a larger one of its own).
+def peak_memory(text):
+    with tempfile.NamedTemporaryFile("wb", delete=False) as f:
+        f.write(text)
+    # The sanitizers' build keeps freed memory a while; it is told not to.
+    done = subprocess.run(["/usr/bin/time", "-f", "%M", CALC, "--batch", f.name],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=dict(ENV, ASAN_OPTIONS=ENV.get("ASAN_OPTIONS", "") +
+                                   ":quarantine_size_mb=0"))
+    os.unlink(f.name)
+    return done, int(done.stderr.decode().splitlines()[-1])
+
+
+done, long_kb = peak_memory(b"0" * 60000 + b"5.5 3000\n")
+short_kb = peak_memory(b"5.5 3000\n")[1]
 rows = done.stdout.count(b"\r\n")
 check("long m* text: every row written", (rows > 100, done.stdout.startswith(b"0" * 60000)),
       (True, True))
-check("long m* text: under 40 MB of memory", int(done.stderr.decode().splitlines()[-1]) < 40 * 1024,
-      True)
+check(f"long m* text: under 20 MB beyond a short one's ({long_kb} against {short_kb} KB)",
+      long_kb - short_kb < 20 * 1024, True)
 
 # --losses: one more field a row in every format; without it nothing changes.
 HINTS = ["CH3", "unusual", ""]
