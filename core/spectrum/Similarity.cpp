@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -25,18 +24,36 @@ bool Accurate(const std::vector<Point>& peaks) {
   return !peaks.empty() && 2 * off > peaks.size();
 }
 
-// `peaks` on whole m/z, intensities on one summed, ascending.
+// `peaks` (ascending by m/z) on whole m/z, intensities on one summed, ascending: the
+// whole m/z rises with m/z, so that one pass sums them.
 std::vector<Point> OnWholeMz(const std::vector<Point>& peaks) {
-  std::map<double, double> bins;
-  for (const Point& peak : peaks) {
-    bins[WholeMz(peak.mz)] += peak.intensity;
-  }
   std::vector<Point> whole;
-  whole.reserve(bins.size());
-  for (const auto& [mz, intensity] : bins) {
-    whole.push_back({mz, intensity});
+  whole.reserve(peaks.size());
+  for (const Point& peak : peaks) {
+    const double mz = WholeMz(peak.mz);
+    if (!whole.empty() && whole.back().mz == mz) {
+      whole.back().intensity += peak.intensity;
+    } else {
+      whole.push_back({mz, peak.intensity});
+    }
   }
   return whole;
+}
+
+// The pairs of equal whole m/z of two such lists, in one pass.
+std::vector<std::pair<std::size_t, std::size_t>> MatchWhole(const std::vector<Point>& a,
+                                                            const std::vector<Point>& b) {
+  std::vector<std::pair<std::size_t, std::size_t>> pairs;
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    while (j < b.size() && b[j].mz < a[i].mz) {
+      ++j;
+    }
+    if (j < b.size() && b[j].mz == a[i].mz) {
+      pairs.emplace_back(i, j);
+    }
+  }
+  return pairs;
 }
 
 // Pairs of A's and B's peaks: each peak in one pair at most, those within `tolerance`
@@ -83,21 +100,27 @@ std::vector<std::pair<std::size_t, std::size_t>> Match(const std::vector<Point>&
   return pairs;
 }
 
-// The cosine of the vectors `weight` gives the peaks, over the pairs.
+// The cosine of the vectors `weight` gives the peaks, over the pairs: each weight worked
+// out once.
 template <typename Weight>
 double Cosine(const std::vector<Point>& a, const std::vector<Point>& b,
               const std::vector<std::pair<std::size_t, std::size_t>>& pairs, Weight weight) {
+  thread_local std::vector<double> wa;
+  thread_local std::vector<double> wb;
+  const auto weights = [&](const std::vector<Point>& peaks, std::vector<double>& w) {
+    w.resize(peaks.size());
+    double norm = 0;
+    for (std::size_t i = 0; i < peaks.size(); ++i) {
+      w[i] = weight(peaks[i]);
+      norm += w[i] * w[i];
+    }
+    return norm;
+  };
+  const double na = weights(a, wa);
+  const double nb = weights(b, wb);
   double dot = 0;
   for (const auto& [i, j] : pairs) {
-    dot += weight(a[i]) * weight(b[j]);
-  }
-  double na = 0;
-  double nb = 0;
-  for (const Point& p : a) {
-    na += weight(p) * weight(p);
-  }
-  for (const Point& p : b) {
-    nb += weight(p) * weight(p);
+    dot += wa[i] * wb[j];
   }
   return na > 0 && nb > 0 ? dot / std::sqrt(na * nb) : 0;
 }
@@ -160,6 +183,13 @@ std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPe
       }
     }
   }
+  // Most spectra have no peak near a half mass, nor broad ones: kept as they are.
+  const auto nearHalf = [](const Point& p) {
+    return std::fabs(p.mz - std::floor(p.mz) - 0.5) <= kHalfMassReach;
+  };
+  if (broad.empty() && std::none_of(source.begin(), source.end(), nearHalf)) {
+    return source;
+  }
   std::set<double> wholes;
   for (const Point& p : source) {
     if (std::fabs(p.mz - std::nearbyint(p.mz)) <= kWholeMassReach) {
@@ -203,7 +233,7 @@ Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& o
   }
   // On whole m/z a pair is one m/z: no tolerance reaches the next.
   const double tolerance = result.accurate ? options.tolerance : 0.25;
-  const auto pairs = Match(pa, pb, tolerance, std::nullopt);
+  const auto pairs = result.accurate ? Match(pa, pb, tolerance, std::nullopt) : MatchWhole(pa, pb);
   result.cosine = Cosine(pa, pb, pairs, [](const Point& p) { return p.intensity; });
   result.weightedCosine = Cosine(pa, pb, pairs, [&](const Point& p) {
     return std::pow(p.mz, options.mzPower) * std::pow(p.intensity, options.intensityPower);
@@ -221,8 +251,10 @@ Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& o
   if (a.mion && b.mion) {
     shift = static_cast<double>(*a.mion - *b.mion);
   }
-  result.modifiedCosine =
-      Cosine(pa, pb, Match(pa, pb, tolerance, shift), [](const Point& p) { return p.intensity; });
+  result.modifiedCosine = !shift || *shift == 0
+                              ? result.cosine
+                              : Cosine(pa, pb, Match(pa, pb, tolerance, shift),
+                                       [](const Point& p) { return p.intensity; });
   for (const auto& [i, j] : pairs) {
     result.shared.push_back(
         {pa[i].mz, pb[j].mz, pa[i].intensity, pb[j].intensity, pa[i].mz - pb[j].mz});
