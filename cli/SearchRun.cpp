@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Errors.h"
+#include "Pipeline.h"
 #include "RecordFormat.h"
 #include "SpectrumRun.h"
 #include "io/InputFile.h"
 #include "io/Text.h"
+#include "spectrum/Peaks.h"
 #include "spectrum/Similarity.h"
 #include "spectrum/SpectrumReader.h"
 
@@ -55,26 +58,61 @@ int RunSearch(const Options& options) {
   const auto weaker = [](const Hit& a, const Hit& b) {
     return a.key != b.key ? a.key > b.key : a.index < b.index;
   };
-  spectrum::Spectrum record;
+  const auto keep = [&](std::vector<Hit>& heap, Hit&& hit) {
+    if (heap.size() == options.top && !weaker(hit, heap.front())) {
+      return;
+    }
+    heap.push_back(std::move(hit));
+    std::push_heap(heap.begin(), heap.end(), weaker);
+    if (heap.size() > options.top) {
+      std::pop_heap(heap.begin(), heap.end(), weaker);
+      heap.pop_back();
+    }
+  };
+  // The library is read here a batch of records at a time and scored on every core;
+  // each batch keeps its own best, merged in order.
+  constexpr std::size_t kBatch = 512;
+  struct Batch {
+    std::vector<spectrum::Spectrum> spectra;
+    std::vector<spectrum::DataKind> kinds;
+    std::size_t count = 0;
+    std::string messages;
+    std::vector<Hit> best;
+  };
   std::size_t read = 0;
-  while (reader.Next(record)) {
-    ++read;
-    Hit hit;
-    hit.scores = spectrum::Compare(query, record, compare);
-    hit.key = ScoreOf(hit.scores, options.score);
-    hit.index = record.index;
-    if (hits.size() == options.top && !weaker(hit, hits.front())) {
-      continue;
+  const std::function<bool(Batch&)> fill = [&](Batch& batch) {
+    batch.spectra.resize(kBatch);
+    batch.kinds.assign(kBatch, spectrum::DataKind::kUnsaid);
+    batch.count = 0;
+    spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
+    while (batch.count < kBatch && reader.NextUnfinished(batch.spectra[batch.count], kind)) {
+      batch.kinds[batch.count++] = kind;
     }
-    hit.title = record.title;
-    hit.scores.leftOut.clear();
-    hits.push_back(std::move(hit));
-    std::push_heap(hits.begin(), hits.end(), weaker);
-    if (hits.size() > options.top) {
-      std::pop_heap(hits.begin(), hits.end(), weaker);
-      hits.pop_back();
+    read += batch.count;
+    batch.messages = reader.TakeMessages();
+    return batch.count != 0 || !batch.messages.empty();
+  };
+  const std::function<void(Batch&)> make = [&](Batch& batch) {
+    batch.best.clear();
+    for (std::size_t i = 0; i < batch.count; ++i) {
+      spectrum::Spectrum& record = batch.spectra[i];
+      spectrum::Finish(record, batch.kinds[i]);
+      Hit hit;
+      hit.scores = spectrum::Compare(query, record, compare);
+      hit.key = ScoreOf(hit.scores, options.score);
+      hit.index = record.index;
+      hit.title = record.title;
+      hit.scores.leftOut.clear();
+      keep(batch.best, std::move(hit));
     }
-  }
+  };
+  const std::function<void(Batch&)> emit = [&](Batch& batch) {
+    ReportText(batch.messages);
+    for (Hit& hit : batch.best) {
+      keep(hits, std::move(hit));
+    }
+  };
+  RunInOrder<Batch>(WorkerCount(), fill, make, emit);
   const bool libraryRefused = reader.Refused() != 0;
   ReportMessages(reader);
   if (read == 0) {

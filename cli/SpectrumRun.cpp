@@ -31,16 +31,6 @@ using spectrum::Spectrum;
 // Output is handed on in blocks of about this size.
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-// Writes messages, a line each, to standard error after what was written before.
-void ReportText(const std::string& messages) {
-  std::string_view rest = messages;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    ReportAfterOutput(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-  }
-}
-
 // The digits of the whole numbers below kCount, made once by std::to_chars and kept:
 // most m/z and intensities of a library are such numbers, and four bytes are copied
 // quicker than digits are made.
@@ -173,6 +163,15 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
 }
 
 }  // namespace
+
+void ReportText(const std::string& messages) {
+  std::string_view rest = messages;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    ReportAfterOutput(rest.substr(0, end));
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+  }
+}
 
 void ReportMessages(spectrum::SpectrumReader& reader) {
   ReportText(reader.TakeMessages());

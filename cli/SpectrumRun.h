@@ -41,7 +41,9 @@ int RunCandidates(const Options& options);
 std::string Fixed3(long double value, Format format);
 std::string Percent(double value, Format format);
 
-// The messages `reader` holds, a line each on standard error after what was written.
+// Messages, a line each, on standard error after what was written before; and those
+// `reader` holds.
+void ReportText(const std::string& messages);
 void ReportMessages(spectrum::SpectrumReader& reader);
 
 // The spectrum --index chooses from --spectrum's file, the file's messages reported on
