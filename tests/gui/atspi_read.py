@@ -89,12 +89,17 @@ for _ in range(50):
     # the meantime is looked for again.
     try:
         lists = [n for n in everything(app) if n.getRole() == pyatspi.ROLE_LIST and n.name == "Results"]
-        rows = [c.name for c in lists[0]] if lists else []
-    except GLib.GError:
+        # A row replaced while it is read comes back as None: looked for again too.
+        rows = [c.name for c in lists[0] if c is not None] if lists else []
+    except (GLib.GError, AttributeError):
         lists, rows = [], []
     if rows and rows[0] == expected:
         break
     time.sleep(0.1)
 else:
     fail(f"the list 'Results' reads {rows[:3]!r}")
-print("the best row reads:", rows[0], "|", lists[0][0].description)
+try:
+    description = lists[0][0].description
+except (GLib.GError, AttributeError):
+    description = "(replaced while read)"
+print("the best row reads:", rows[0], "|", description)
