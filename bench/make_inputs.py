@@ -21,7 +21,7 @@ line after each record.
         each in a layout and line end of its own, about seven records in ten with CR LF.
     make_inputs.py profile N FILE
         a magnetic-sector profile of N points as a JCAMP-DX XYPOINTS table ("x, y" a line,
-        as instruments export them), 0.0005 apart from m/z 30: a peak at every whole mass
+        with CR LF, as instruments on Windows export them), 0.0005 apart from m/z 30: a peak at every whole mass
         m/1000 wide, and broad peaks (0.3 to 0.6 wide) at the m* of 40 random pairs of
         them."""
 import random
@@ -112,9 +112,10 @@ with open(path, "w", newline="\n") as f:
             if mstar > first + 1:
                 broad.append((mstar, r.uniform(0.3, 0.6), r.randint(50, 2000)))
         sigma = 1 / (2 * math.sqrt(2 * math.log(2)))
-        f.write("##TITLE= a magnetic-sector profile, made for the benchmarks\n##JCAMP-DX= 4.24\n"
-                "##DATA TYPE= CONTINUOUS MASS SPECTRUM\n##XUNITS= M/Z\n##YUNITS= COUNTS\n"
-                f"##NPOINTS= {count}\n##XYPOINTS= (XY..XY)\n")
+        f.write("##TITLE= a magnetic-sector profile, made for the benchmarks\r\n"
+                "##JCAMP-DX= 4.24\r\n##DATA TYPE= CONTINUOUS MASS SPECTRUM\r\n"
+                "##XUNITS= M/Z\r\n##YUNITS= COUNTS\r\n"
+                f"##NPOINTS= {count}\r\n##XYPOINTS= (XY..XY)\r\n")
         lines = []
         for i in range(count):
             x = first + i * step
@@ -126,11 +127,11 @@ with open(path, "w", newline="\n") as f:
                     y += h * math.exp(-0.5 * ((x - c) / (bw * sigma)) ** 2)
             lines.append(f"{x:.4f}, {round(y)}")
             if len(lines) == 10000:
-                f.write("\n".join(lines) + "\n")
+                f.write("\r\n".join(lines) + "\r\n")
                 lines = []
         if lines:
-            f.write("\n".join(lines) + "\n")
-        f.write("##END=\n")
+            f.write("\r\n".join(lines) + "\r\n")
+        f.write("##END=\r\n")
     elif kind == "msp":
         for i in range(count):
             ps = peaks()

@@ -139,11 +139,14 @@ for line in record:
         out.append(line)
 open(sys.argv[2], "w").write("\n".join(out) + "\n")
 PY
-echo "== --search of the MSP library for a jittered record against --peaks of it, $runs rounds"
-"$py" "$here/interleave.py" --rounds "$runs" \
-  "--peaks" "$calc --peaks $data/library.msp" \
-  "--search" "$calc --search $data/library.msp --spectrum $data/query.msp" >"$data/search.json"
-report "$data/search.json" "--search" 1.5 within
+# The same on the library of every layout and line end mixed, as collected libraries are.
+for name in library mixed-all; do
+  echo "== --search of $name.msp for a jittered record against --peaks of it, $runs rounds"
+  "$py" "$here/interleave.py" --rounds "$runs" \
+    "--peaks" "$calc --peaks $data/$name.msp" \
+    "--search" "$calc --search $data/$name.msp --spectrum $data/query.msp" >"$data/search-$name.json"
+  report "$data/search-$name.json" "--search" 1.5 within
+done
 
 echo "== the isotope partners of large transitions, against a budget of 1 ms a call"
 "$(realpath "$build/bench/partners_bench")" || true

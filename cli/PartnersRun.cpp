@@ -11,20 +11,6 @@
 #include "spectrum/Peaks.h"
 
 namespace quorvel::cli {
-namespace {
-
-// The peak of `profile` whose half width reaches `mstar` (the last of them), or null.
-const spectrum::Peak* PeakOver(const spectrum::Spectrum& profile, double mstar) {
-  const spectrum::Peak* over = nullptr;
-  for (const spectrum::Peak& peak : profile.peaks) {
-    if (std::fabs(peak.apex - mstar) <= peak.width / 2) {
-      over = &peak;
-    }
-  }
-  return over;
-}
-
-}  // namespace
 
 int RunPartners(const Options& options) {
   const auto precursor = spectrum::CompositionOf(options.partners[0]);
@@ -78,7 +64,8 @@ int RunPartners(const Options& options) {
                                        exact(partner.exactMstar)};
     if (profile) {
       const std::size_t i = static_cast<std::size_t>(&partner - partners.data());
-      const spectrum::Peak* over = PeakOver(*profile, partner.exactMstar.value_or(partner.mstar));
+      const spectrum::Peak* over =
+          spectrum::PeakOver(*profile, partner.exactMstar.value_or(partner.mstar));
       if (owned[i] != nullptr && main != nullptr) {
         fields.push_back(Fixed3(owned[i]->height / main->height, format));
       } else if (owned[i] == nullptr && over != nullptr) {

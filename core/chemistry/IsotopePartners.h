@@ -29,8 +29,8 @@ struct PartnerTransition {
 
 // Every isotopologue transition of `precursor` -> `product` (the neutral is their
 // difference; `product` must be part of `precursor`, see Holds) whose height is at least
-// `least` of the all-light one, that one first, then by M1 and M2. Each isotopologue
-// decays on its own, the atoms independent: for an element of heavy share p (abundance
+// `least` of the all-light one, that one first, then by M1 and M2. Every isotopic form
+// of the precursor fragments apart from the others, its atoms independent: for an element of heavy share p (abundance
 // against the light isotope's), n_k atoms kept and n_l lost, h_k and h_l of them heavy,
 // the height is C(n_k, h_k) C(n_l, h_l) p^(h_k + h_l), an element of two heavy isotopes
 // by the multinomial, the elements multiplied; m* = M2^2 / M1 of the isotopologues'

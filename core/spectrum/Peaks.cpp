@@ -333,4 +333,14 @@ bool BroadPeakAt(const std::vector<Peak>& candidates, double mstar) {
   });
 }
 
+const Peak* PeakOver(const Spectrum& spectrum, double mz) {
+  const Peak* over = nullptr;
+  for (const Peak& peak : spectrum.peaks) {
+    if (std::fabs(peak.apex - mz) <= peak.width / 2) {
+      over = &peak;
+    }
+  }
+  return over;
+}
+
 }  // namespace quorvel::spectrum

@@ -89,6 +89,9 @@ std::optional<double> ResolvingPower(const Spectrum& spectrum);
 // one (an ordinary one there is 0.066 wide), and one of 0.571 at 400 is none.
 std::vector<Peak> MetastableCandidates(const Spectrum& spectrum);
 
+// The peak of a profile whose half width reaches `mz` (the last of them), or null.
+const Peak* PeakOver(const Spectrum& spectrum, double mz);
+
 // Whether one of `candidates` lies at `mstar`: within half its width of its apex (and
 // at least within 0.05).
 bool BroadPeakAt(const std::vector<Peak>& candidates, double mstar);

@@ -72,17 +72,6 @@ std::string PairText(double m1, double m2) {
   return NumberText(m1) + " -> " + NumberText(m2);
 }
 
-// The peak of `spectrum` (a profile) whose half width reaches `mz`, other than `own`.
-const Peak* PeakOver(const Spectrum& spectrum, double mz, const Peak* own) {
-  const Peak* over = nullptr;
-  for (const Peak& peak : spectrum.peaks) {
-    if (&peak != own && std::fabs(peak.apex - mz) <= peak.width / 2) {
-      over = &peak;
-    }
-  }
-  return over;
-}
-
 }  // namespace
 
 Scheme SchemeOf(const Spectrum& spectrum, const std::vector<double>& given, bool allCharges,
@@ -174,7 +163,7 @@ Scheme SchemeOf(const Spectrum& spectrum, const std::vector<double>& given, bool
                       text + " found, " + NumberText(std::round(ratio * 1000) / 1000) +
                           " of the peak (" + NumberText(std::round(expected * 1000) / 1000) +
                           " expected)"};
-        } else if (const Peak* over = PeakOver(spectrum, kept, nullptr);
+        } else if (const Peak* over = PeakOver(spectrum, kept);
                    found == nullptr && over != nullptr) {
           partners.note =
               text + " hidden under m/z " + NumberText(std::round(over->apex * 1000) / 1000);

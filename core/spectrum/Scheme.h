@@ -24,11 +24,12 @@ namespace quorvel::spectrum {
 //    FWHM / 2.355 and 0.04 u of mass defect the whole masses leave out, added in
 //    quadrature: -0.5 (d / sigma)^2;
 //  - heights: ln of the geometric mean of both peaks' intensities as a share of the base
-//    peak (a step between two weak peaks is less likely);
+//    peak, so that weak peaks lend a step little weight;
 //  - loss: how common the loss is in EI spectra, by tiers of one published scorer of EI
-//    losses: ln 100 for CH3, H2O, CO, C2H2, C2H4, HCN, NO, NH3; ln 50 for CHO, OH, NH2;
-//    ln 10 for H; ln 5 for N2, O, H2, CH2O and for any other loss the loss table lists;
-//    ln 0.1 for a loss it does not list (a bare C2 among them);
+//    losses (kLossTiers): the likelihood 100 for the commonest eight (C2H2, C2H4, CH3,
+//    CO, H2O, HCN, NH3, NO), 50 for CHO, NH2 and OH, 10 for a lone H, 5 for CH2O, H2, N2,
+//    O and any other loss the loss table lists, 0.1 for one it lacks (a bare C2 among
+//    them); the part is the likelihood's ln;
 //  - partners: the 13C partner M1 + 1 -> M2 + 1, where the profile has a broad peak at
 //    its m* of about the expected height (within a factor 3 of the 13C share of M2 / 13
 //    carbons): ln 2; where that m* falls inside another peak it is hidden, which is said

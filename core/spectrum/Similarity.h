@@ -9,9 +9,10 @@
 
 namespace quorvel::spectrum {
 
-// How two spectra are compared: on whole m/z (a peak at m counted at ceil(m - 0.649),
-// intensities on one whole m/z summed) or, where both carry accurate masses, peak to
-// peak within `tolerance`; the weighted cosine's exponents of m/z and intensity.
+// How two spectra are compared: binned to whole m/z (the bin of a peak at m is
+// ceil(m - 0.649), and a bin's intensity is the sum of its peaks') or, where both carry
+// accurate masses, peak to peak within `tolerance`; the weighted cosine's exponents of
+// m/z and intensity.
 struct CompareOptions {
   double tolerance = 0.1;
   double mzPower = 3;           // Stein and Scott's a
