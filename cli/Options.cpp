@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "spectrum/PeakIndex.h"
+
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -203,9 +205,7 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
       topGiven = true;
     } else if (arg == "--score") {
       options.score = std::string(value());
-      if (options.score != "cosine" && options.score != "weighted_cosine" &&
-          options.score != "match_factor" && options.score != "reverse_match_factor" &&
-          options.score != "modified_cosine") {
+      if (!spectrum::ScoreNamed(options.score)) {
         throw UsageError(
             "--score must be cosine, weighted_cosine, match_factor, "
             "reverse_match_factor or modified_cosine, not '" +

@@ -12,6 +12,7 @@
 #include "SpectrumRun.h"
 #include "io/InputFile.h"
 #include "io/Text.h"
+#include "spectrum/PeakIndex.h"
 #include "spectrum/Peaks.h"
 #include "spectrum/Similarity.h"
 #include "spectrum/SpectrumReader.h"
@@ -26,26 +27,12 @@ struct Hit {
   double key = 0;
 };
 
-double ScoreOf(const spectrum::Comparison& c, const std::string& name) {
-  if (name == "cosine") {
-    return c.cosine;
-  }
-  if (name == "weighted_cosine") {
-    return c.weightedCosine;
-  }
-  if (name == "reverse_match_factor") {
-    return c.reverseMatchFactor;
-  }
-  if (name == "modified_cosine") {
-    return c.modifiedCosine;
-  }
-  return c.matchFactor;
-}
-
 }  // namespace
 
 int RunSearch(const Options& options) {
   bool refusals = false;
+  const auto score =
+      spectrum::ScoreNamed(options.score).value_or(spectrum::PeakIndex::Score::kMatchFactor);
   const spectrum::Spectrum query = LoadChosenSpectrum(options, refusals);
   spectrum::CompareOptions compare;
   compare.tolerance = options.mzTolerance;
@@ -99,7 +86,7 @@ int RunSearch(const Options& options) {
       spectrum::Finish(record, batch.kinds[i]);
       Hit hit;
       hit.scores = spectrum::Compare(query, record, compare);
-      hit.key = ScoreOf(hit.scores, options.score);
+      hit.key = spectrum::ScoreOf(hit.scores, score);
       hit.index = record.index;
       hit.title = record.title;
       hit.scores.leftOut.clear();

@@ -10,11 +10,6 @@
 namespace quorvel::spectrum {
 namespace {
 
-// The whole m/z a peak at `mz` is counted at (the published reconstruction's rounding).
-double WholeMz(double mz) {
-  return std::ceil(mz - 0.649);
-}
-
 // Whether most of `peaks` carry a m/z that is not a whole number.
 bool Accurate(const std::vector<Point>& peaks) {
   std::size_t off = 0;
@@ -165,6 +160,15 @@ double MatchFactor(const std::vector<Point>& a, const std::vector<Point>& b,
 }
 
 }  // namespace
+
+// The published reconstruction's rounding.
+double WholeMz(double mz) {
+  return std::ceil(mz - 0.649);
+}
+
+std::vector<Point> WholeMzPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut) {
+  return OnWholeMz(ComparedPeaks(spectrum, leftOut));
+}
 
 std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut) {
   std::vector<Point> source;

@@ -71,4 +71,10 @@ Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& o
 // peaks' apexes, but those LeftOut would list (appended to `leftOut`).
 std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut);
 
+// The whole m/z a peak at `mz` is compared at: ceil(mz - 0.649).
+double WholeMz(double mz);
+
+// ComparedPeaks on whole m/z: the intensities of one whole m/z summed, ascending.
+std::vector<Point> WholeMzPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut);
+
 }  // namespace quorvel::spectrum

@@ -1,0 +1,329 @@
+#include "spectrum/PeakIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <thread>
+
+namespace quorvel::spectrum {
+namespace {
+
+constexpr int kLevels = 32;
+constexpr std::size_t kChunk = 1024;     // records a thread takes at a time
+constexpr double kHighestMz = 1U << 20;  // no ion's whole m/z lies above
+
+// The intensity level L stands for, the base peak's being 1.
+double LevelValue(int level) {
+  return std::pow(1000.0, -static_cast<double>(level) / (kLevels - 1));
+}
+
+// The level nearest to `ratio` (of the base peak, in (0, 1]) on the log scale: the
+// boundaries lie halfway between levels, found by bisection rather than a logarithm
+// (a library holds tens of millions of peaks).
+std::uint8_t LevelOf(double ratio) {
+  static const std::array<double, kLevels - 1> kBounds = [] {
+    std::array<double, kLevels - 1> bounds{};
+    for (int i = 0; i < kLevels - 1; ++i) {
+      bounds[static_cast<std::size_t>(i)] =
+          std::pow(1000.0, -(static_cast<double>(i) + 0.5) / (kLevels - 1));
+    }
+    return bounds;
+  }();
+  // The bounds descend: the level is how many lie above the ratio.
+  const auto above = std::partition_point(kBounds.begin(), kBounds.end(),
+                                          [ratio](double bound) { return bound > ratio; });
+  return static_cast<std::uint8_t>(above - kBounds.begin());
+}
+
+// Walks the peaks of one record's bytes: f(whole m/z, level).
+template <typename F>
+void Walk(const std::uint8_t* p, const std::uint8_t* end, F&& f) {
+  std::uint32_t mz = 0;
+  while (p != end) {
+    const std::uint8_t byte = *p++;
+    std::uint32_t step = byte & 7U;
+    if (step == 0) {
+      for (unsigned shift = 0; p != end; shift += 7) {
+        const std::uint8_t part = *p++;
+        step |= static_cast<std::uint32_t>(part & 0x7fU) << shift;
+        if ((part & 0x80U) == 0) {
+          break;
+        }
+      }
+    }
+    mz += step;
+    f(mz, byte >> 3U);
+  }
+}
+
+}  // namespace
+
+void PeakIndex::Add(const Spectrum& spectrum) {
+  thread_local std::vector<std::uint8_t> bytes;
+  bytes.clear();
+  const std::vector<Point> peaks = WholeMzPeaks(spectrum, nullptr);
+  double base = 0;
+  for (const Point& p : peaks) {
+    base = std::max(base, p.intensity);
+  }
+  std::uint32_t last = 0;
+  for (const Point& p : peaks) {
+    if (!(p.mz >= 1 && p.mz <= kHighestMz) || !(p.intensity > 0)) {
+      continue;
+    }
+    const auto mz = static_cast<std::uint32_t>(p.mz);
+    const std::uint32_t step = mz - last;
+    last = mz;
+    const auto level = static_cast<std::uint8_t>(LevelOf(p.intensity / base) << 3U);
+    if (step <= 7) {
+      bytes.push_back(static_cast<std::uint8_t>(level | step));
+    } else {
+      bytes.push_back(level);
+      for (std::uint32_t rest = step; rest != 0; rest >>= 7U) {
+        bytes.push_back(static_cast<std::uint8_t>((rest & 0x7fU) | (rest > 0x7f ? 0x80U : 0U)));
+      }
+    }
+  }
+  highest_ = std::max(highest_, last);
+  if (blocks_.empty() || blocks_.back().size() + bytes.size() > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlock, bytes.size()));
+  }
+  std::vector<std::uint8_t>& block = blocks_.back();
+  starts_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
+                     static_cast<std::uint32_t>(block.size()),
+                     static_cast<std::uint32_t>(bytes.size())});
+  block.insert(block.end(), bytes.begin(), bytes.end());
+}
+
+std::size_t PeakIndex::Bytes() const {
+  std::size_t bytes =
+      starts_.capacity() * sizeof(Start) + blocks_.capacity() * sizeof(std::vector<std::uint8_t>);
+  for (const auto& block : blocks_) {
+    bytes += block.capacity();
+  }
+  return bytes;
+}
+
+std::vector<Point> PeakIndex::Peaks(std::size_t record) const {
+  const Start& start = starts_[record];
+  const std::uint8_t* p = blocks_[start.block].data() + start.offset;
+  std::vector<Point> peaks;
+  Walk(p, p + start.size, [&](std::uint32_t mz, unsigned level) {
+    peaks.push_back({static_cast<double>(mz), LevelValue(static_cast<int>(level))});
+  });
+  return peaks;
+}
+
+std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t count, Score score,
+                                            const CompareOptions& options, unsigned threads,
+                                            const std::atomic<bool>* cancel,
+                                            std::atomic<std::size_t>* done) const {
+  if (count == 0 || starts_.empty()) {
+    return {};
+  }
+  // The query's peaks on dense tables by whole m/z: its intensity, its weighted-cosine
+  // weight m^a I^b and m sqrt(I), the match factor's weight; and its norms.
+  std::vector<Point> peaks = WholeMzPeaks(query, nullptr);
+  std::erase_if(peaks, [](const Point& p) { return !(p.mz >= 1 && p.mz <= kHighestMz); });
+  std::uint32_t top = 0;
+  for (const Point& p : peaks) {
+    top = std::max(top, static_cast<std::uint32_t>(p.mz));
+  }
+  top = std::min(top, highest_);
+  std::vector<double> qi(top + 1, 0);
+  std::vector<double> qw(top + 1, 0);
+  std::vector<double> qs(top + 1, 0);
+  double normCos = 0;
+  double normWeighted = 0;
+  double normMf = 0;
+  for (const Point& p : peaks) {
+    const double w =
+        std::pow(p.mz, options.mzPower) * std::pow(p.intensity, options.intensityPower);
+    normCos += p.intensity * p.intensity;
+    normWeighted += w * w;
+    normMf += p.mz * p.intensity;
+    const auto m = static_cast<std::uint32_t>(p.mz);
+    if (m <= top) {
+      qi[m] = p.intensity;
+      qw[m] = w;
+      qs[m] = p.mz * std::sqrt(p.intensity);
+    }
+  }
+  const auto n1 = static_cast<double>(peaks.size());
+  // The levels' intensity, its power b and its square root; m^a for every m/z held.
+  std::array<double, kLevels> value{};
+  std::array<double, kLevels> powered{};
+  std::array<double, kLevels> root{};
+  for (int level = 0; level < kLevels; ++level) {
+    const auto l = static_cast<std::size_t>(level);
+    value[l] = LevelValue(level);
+    powered[l] = std::pow(value[l], options.intensityPower);
+    root[l] = std::sqrt(value[l]);
+  }
+  std::vector<double> mzPowered(static_cast<std::size_t>(highest_) + 1);
+  for (std::size_t m = 0; m < mzPowered.size(); ++m) {
+    mzPowered[m] = std::pow(static_cast<double>(m), options.mzPower);
+  }
+
+  const auto scoreOf = [&](const Start& start) {
+    double recordCos = 0;
+    double recordWeighted = 0;
+    double recordMf = 0;
+    double dotCos = 0;
+    double dotWeighted = 0;
+    double dotMf = 0;
+    double sharedMf = 0;  // the query's part of normMf on shared m/z
+    double shared = 0;
+    double t2 = 0;
+    double n2 = 0;
+    double lastA = 0;
+    double lastB = 0;
+    const std::uint8_t* p = blocks_[start.block].data() + start.offset;
+    Walk(p, p + start.size, [&](std::uint32_t mz, unsigned level) {
+      const double m = mz;
+      const double i = value[level];
+      const double w = mzPowered[mz] * powered[level];
+      recordCos += i * i;
+      recordWeighted += w * w;
+      recordMf += m * i;
+      if (mz <= top && qi[mz] > 0) {
+        dotCos += qi[mz] * i;
+        dotWeighted += qw[mz] * w;
+        const double wa = qs[mz];
+        const double wb = m * root[level];
+        // sqrt(m Ia) sqrt(m Ib), where the ratios below weigh by m sqrt(I).
+        dotMf += wa * wb / m;
+        sharedMf += m * qi[mz];
+        if (shared > 0) {
+          const double r = (wa / lastA) / (wb / lastB);
+          t2 += std::min(r, 1 / r);
+          n2 += 1;
+        }
+        shared += 1;
+        lastA = wa;
+        lastB = wb;
+      }
+    });
+    if (shared == 0) {
+      return 0.0;
+    }
+    switch (score) {
+      case Score::kCosine:
+      case Score::kModifiedCosine:
+        return dotCos / std::sqrt(normCos * recordCos);
+      case Score::kWeightedCosine:
+        return dotWeighted / std::sqrt(normWeighted * recordWeighted);
+      case Score::kMatchFactor:
+      case Score::kReverseMatchFactor: {
+        const bool reverse = score == Score::kReverseMatchFactor;
+        const double n = reverse ? shared : n1;
+        const double t1 = dotMf * dotMf / ((reverse ? sharedMf : normMf) * recordMf);
+        const double t2Mean = n2 > 0 ? t2 / n2 : 0;
+        return std::min(999.0, 1000 * (n * t1 + n2 * t2Mean) / (n + n2));
+      }
+    }
+    return 0.0;
+  };
+
+  // Each thread keeps the best `count` of the chunks it takes, a heap with the weakest
+  // on top; the heaps are merged at the end.
+  const auto weaker = [](const Hit& a, const Hit& b) {
+    return a.score != b.score ? a.score > b.score : a.record < b.record;
+  };
+  const unsigned workers =
+      std::max(1U, threads != 0 ? threads : std::thread::hardware_concurrency());
+  std::vector<std::vector<Hit>> heaps(workers);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](std::vector<Hit>& heap) {
+    for (;;) {
+      if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+        return;
+      }
+      const std::size_t first = next.fetch_add(kChunk);
+      if (first >= starts_.size()) {
+        return;
+      }
+      const std::size_t last = std::min(starts_.size(), first + kChunk);
+      for (std::size_t record = first; record < last; ++record) {
+        const Hit hit{record, scoreOf(starts_[record])};
+        if (heap.size() == count && !weaker(hit, heap.front())) {
+          continue;
+        }
+        heap.push_back(hit);
+        std::push_heap(heap.begin(), heap.end(), weaker);
+        if (heap.size() > count) {
+          std::pop_heap(heap.begin(), heap.end(), weaker);
+          heap.pop_back();
+        }
+      }
+      if (done != nullptr) {
+        done->fetch_add(last - first, std::memory_order_relaxed);
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 1; t < workers; ++t) {
+      pool.emplace_back([&, t] { work(heaps[t]); });
+    }
+    work(heaps[0]);
+  }
+  if (cancel != nullptr && cancel->load()) {
+    return {};
+  }
+  std::vector<Hit> all;
+  for (const auto& heap : heaps) {
+    all.insert(all.end(), heap.begin(), heap.end());
+  }
+  std::sort(all.begin(), all.end(), weaker);
+  if (all.size() > count) {
+    all.resize(count);
+  }
+  return all;
+}
+
+const char* ScoreName(PeakIndex::Score score) {
+  switch (score) {
+    case PeakIndex::Score::kMatchFactor:
+      return "match_factor";
+    case PeakIndex::Score::kReverseMatchFactor:
+      return "reverse_match_factor";
+    case PeakIndex::Score::kCosine:
+      return "cosine";
+    case PeakIndex::Score::kWeightedCosine:
+      return "weighted_cosine";
+    case PeakIndex::Score::kModifiedCosine:
+      return "modified_cosine";
+  }
+  return "match_factor";
+}
+
+std::optional<PeakIndex::Score> ScoreNamed(std::string_view name) {
+  for (const auto score : {PeakIndex::Score::kMatchFactor, PeakIndex::Score::kReverseMatchFactor,
+                           PeakIndex::Score::kCosine, PeakIndex::Score::kWeightedCosine,
+                           PeakIndex::Score::kModifiedCosine}) {
+    if (name == ScoreName(score)) {
+      return score;
+    }
+  }
+  return std::nullopt;
+}
+
+double ScoreOf(const Comparison& comparison, PeakIndex::Score score) {
+  switch (score) {
+    case PeakIndex::Score::kMatchFactor:
+      return comparison.matchFactor;
+    case PeakIndex::Score::kReverseMatchFactor:
+      return comparison.reverseMatchFactor;
+    case PeakIndex::Score::kCosine:
+      return comparison.cosine;
+    case PeakIndex::Score::kWeightedCosine:
+      return comparison.weightedCosine;
+    case PeakIndex::Score::kModifiedCosine:
+      return comparison.modifiedCosine;
+  }
+  return comparison.matchFactor;
+}
+
+}  // namespace quorvel::spectrum
