@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <exception>
@@ -87,6 +88,7 @@ void TOpenedFile::Read() {
   std::string messages;
   std::size_t refused = 0;
   std::string failure;
+  auto index = std::make_unique<spectrum::PeakIndex>();
   try {
     const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
     spectrum::SpectrumReader reader(file.get(), path_.toStdString());
@@ -119,6 +121,11 @@ void TOpenedFile::Read() {
     bool first = true;
     while (!stopping_ && reader.Next(spectrum)) {
       indexed = reader.RecordsStandAlone();
+      index->Add(spectrum);
+      if (entries.size() % 256 == 0) {
+        bytesRead_.store(static_cast<std::uint64_t>(std::max(0L, std::ftell(file.get()))),
+                         std::memory_order_relaxed);
+      }
       entries.push_back(Entry{spectrum.offset, static_cast<std::uint32_t>(spectrum.index),
                               static_cast<std::uint32_t>(spectrum.points.size()),
                               indexed ? Fingerprint(spectrum) : 0, titles.size(),
@@ -147,7 +154,8 @@ void TOpenedFile::Read() {
     failure = std::string(MessageOf(error));
   }
   deliver([this, messages = QString::fromStdString(messages), refused,
-           failure = QString::fromStdString(failure)] {
+           failure = QString::fromStdString(failure), index = std::move(index)]() mutable {
+    index_ = std::move(index);
     messages_ = messages;
     refused_ = refused;
     failure_ = failure;

@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "spectrum/PeakIndex.h"
 #include "spectrum/Spectrum.h"
 
 namespace quorvel {
@@ -19,7 +21,8 @@ namespace quorvel {
 // (Arrived), the first as soon as it is read, and Done says how the reading ended. Of a
 // library whose records stand on their own (MSP, MassBank) only each record's place in
 // the file and its title are kept, and a spectrum is read again when it is asked for;
-// the spectra of other files are held.
+// the spectra of other files are held. Every spectrum's peaks also go into a compact
+// index, in the same pass, for searching the file as a library.
 class TOpenedFile : public QObject {
   Q_OBJECT
 
@@ -49,6 +52,13 @@ class TOpenedFile : public QObject {
   const QString& Messages() const { return messages_; }
   std::size_t Refused() const { return refused_; }
   const QString& Failure() const { return failure_; }
+  // After Done: the peaks of every spectrum that arrived, spectrum i as record i.
+  const spectrum::PeakIndex& Index() const { return *index_; }
+  // While reading: how many bytes of the file have been read, and its size.
+  std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
+  std::uint64_t Size() const {
+    return stamp_.size > 0 ? static_cast<std::uint64_t>(stamp_.size) : 0;
+  }
 
  Q_SIGNALS:
   void Arrived(std::size_t first, std::size_t count);
@@ -85,6 +95,8 @@ class TOpenedFile : public QObject {
   QString messages_;
   std::size_t refused_ = 0;
   QString failure_;
+  std::unique_ptr<spectrum::PeakIndex> index_ = std::make_unique<spectrum::PeakIndex>();
+  std::atomic<std::uint64_t> bytesRead_{0};
   std::atomic<bool> stopping_{false};
   std::thread reader_;
 };

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "ErrorDisplay.h"
+#include "PlotDrawing.h"
 #include "chemistry/NeutralLosses.h"
 #include "spectrum/Peaks.h"
 #include "transition/Transition.h"
@@ -29,51 +30,20 @@ constexpr double kLabelReach = 28;        // pixels each side a labelled peak st
 constexpr double kLabelGap = 2;           // pixels kept free around a label
 constexpr std::size_t kHistory = 100;     // ranges ZoomBack can go back through
 
-const QColor kTraceColour(0, 0, 128);
 const QColor kHighlightColour(200, 0, 0);
 const QColor kMarkerColour(0, 128, 0);
 const QColor kCandidateColour(255, 200, 0, 90);
 const QColor kRulerColour(128, 0, 128);
 const QColor kMagnifierColour(0, 128, 255, 28);
 
-// `text` with its baseline at `at`, on a box of the plot's background so that the sticks
-// behind it do not hide it.
-void DrawOnBackground(QPainter& painter, QPointF at, const QString& text,
-                      const QColor& background) {
-  const QFontMetricsF metrics(painter.font());
-  const QRectF box(at.x() - 1, at.y() - metrics.ascent(), metrics.horizontalAdvance(text) + 2,
-                   metrics.height());
-  QColor fill = background;
-  fill.setAlpha(220);
-  painter.fillRect(box, fill);
-  painter.drawText(at, text);
-}
-
 QString MzText(double mz) {
   return std::fabs(mz - std::round(mz)) < 1e-9 ? QString::number(std::llround(mz))
                                                : QString::number(mz, 'f', 2);
 }
 
-// A round step for about `count` ticks over `span`.
-double TickStep(double span, double count) {
-  const double raw = span / count;
-  const double magnitude = std::pow(10, std::floor(std::log10(raw)));
-  for (const double factor : {1.0, 2.0, 5.0}) {
-    if (magnitude * factor >= raw) {
-      return magnitude * factor;
-    }
-  }
-  return magnitude * 10;
-}
-
 // The decimals an apex known to a tenth of `width` carries.
 int DecimalsFor(double width) {
   return std::clamp(static_cast<int>(std::ceil(-std::log10(width) - 1e-9)), 0, 4);
-}
-
-// The decimals a tick of `step` needs.
-int TickDecimals(double step) {
-  return step >= 1 ? 0 : std::min(6, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
 }  // namespace
@@ -134,15 +104,27 @@ void TPeakPlot::SetSpectrum(const spectrum::Spectrum* spectrum) {
     wholeMasses_ = std::all_of(marks_.begin(), marks_.end(), [](const Mark& mark) {
       return std::fabs(mark.mz - std::round(mark.mz)) < 1e-9;
     });
-    if (!spectrum_->points.empty()) {
-      const double first = spectrum_->points.front().mz;
-      const double last = spectrum_->points.back().mz;
-      const double pad = std::max(1.0, (last - first) * 0.03);
-      wholeLow_ = std::max(0.0, first - pad);
-      wholeHigh_ = last + pad;
+  }
+  SetWholeRange();
+  ShowWholeRange();
+}
+
+void TPeakPlot::SetWholeRange() {
+  double first = std::numeric_limits<double>::infinity();
+  double last = -first;
+  for (const spectrum::Spectrum* s : {spectrum_, mirror_ ? mirror_->reference : nullptr}) {
+    if (s != nullptr && !s->points.empty()) {
+      first = std::min(first, s->points.front().mz);
+      last = std::max(last, s->points.back().mz);
     }
   }
-  ShowWholeRange();
+  wholeLow_ = 0;
+  wholeHigh_ = 100;
+  if (first <= last) {
+    const double pad = std::max(1.0, (last - first) * 0.03);
+    wholeLow_ = std::max(0.0, first - pad);
+    wholeHigh_ = last + pad;
+  }
 }
 
 QString TPeakPlot::LabelText(const Mark& mark) const {
@@ -235,8 +217,18 @@ void TPeakPlot::SetMagnification(int factor) {
 }
 
 QRectF TPeakPlot::PlotArea(QSize size) const {
-  return QRectF(kLeftMargin, kTopMargin, size.width() - kLeftMargin - kRightMargin,
-                size.height() - kTopMargin - kBottomMargin);
+  const QRectF whole(kLeftMargin, kTopMargin, size.width() - kLeftMargin - kRightMargin,
+                     size.height() - kTopMargin - kBottomMargin);
+  if (!mirror_) {
+    return whole;
+  }
+  return QRectF(whole.left(), whole.top(), whole.width(), whole.height() / 2);
+}
+
+QRectF TPeakPlot::MirrorArea(QSize size) const {
+  const QRectF top = PlotArea(size);
+  return QRectF(top.left(), top.bottom(), top.width(),
+                size.height() - kBottomMargin - top.bottom());
 }
 
 double TPeakPlot::XOf(double mz, const QRectF& area) const {
@@ -531,8 +523,11 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
   painter.setRenderHint(QPainter::Antialiasing, false);
   const QPen axisPen(palette().color(QPalette::Text));
   painter.setPen(axisPen);
+  // In a mirror the m/z axis runs at the foot of the reference's half, the two
+  // spectra's base line between the halves.
+  const double axisY = mirror_ ? MirrorArea(size).bottom() : area.bottom();
   painter.drawLine(area.bottomLeft(), area.bottomRight());
-  painter.drawLine(area.bottomLeft(), area.topLeft());
+  painter.drawLine(QPointF(area.left(), axisY), area.topLeft());
   const QFontMetrics metrics(painter.font());
   // Relative intensity, at round steps up to the top of the view, a tick about every
   // kTickPixels; the axis's title turned along it.
@@ -560,9 +555,10 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
   };
   ticks(top, area.left(), false);
   painter.save();
-  const QString yTitle = QStringLiteral("% of base peak");
-  painter.translate(metrics.ascent() + 1,
-                    area.center().y() + metrics.horizontalAdvance(yTitle) / 2.0);
+  const QString yTitle =
+      mirror_ ? QStringLiteral("|%| of base peak") : QStringLiteral("% of base peak");
+  painter.translate(metrics.ascent() + 1, (mirror_ ? area.bottom() : area.center().y()) +
+                                              metrics.horizontalAdvance(yTitle) / 2.0);
   painter.rotate(-90);
   painter.drawText(QPointF(0, 0), yTitle);
   painter.restore();
@@ -580,15 +576,18 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
        ++n) {
     const double tick = n * step;
     const double x = XOf(tick, area);
-    painter.drawLine(QPointF(x, area.bottom()), QPointF(x, area.bottom() + 4));
+    painter.drawLine(QPointF(x, axisY), QPointF(x, axisY + 4));
     const QString text = QString::number(tick, 'f', decimals);
     const double width = metrics.horizontalAdvance(text);
-    const QRectF box(x - width / 2, area.bottom() + 6, width, metrics.height());
+    const QRectF box(x - width / 2, axisY + 6, width, metrics.height());
     if (box.left() < lastRight + 4 || box.intersects(titleBox.adjusted(-4, 0, 0, 0))) {
       continue;
     }
     lastRight = box.right();
-    painter.drawText(QPointF(box.left(), area.bottom() + 6 + metrics.ascent()), text);
+    painter.drawText(QPointF(box.left(), axisY + 6 + metrics.ascent()), text);
+  }
+  if (mirror_) {
+    painter.drawLine(QPointF(area.left(), axisY), QPointF(area.right(), axisY));
   }
   if (spectrum_ == nullptr) {
     return;
@@ -668,13 +667,30 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
       columnCut = columnCut || Shown(p->mz, percent) > top * (1 + 1e-9);
     }
     flush();
-    painter.drawPolyline(trace);
+    if (mirror_) {
+      // A profile in a mirror: its trace grey, its shared peaks' apexes sticks in colour.
+      painter.setPen(QPen(kUnsharedColour, 1));
+      painter.drawPolyline(trace);
+      painter.setPen(QPen(kTraceColour, 2));
+      for (const Mark& mark : marks_) {
+        if (mark.mz >= low_ && mark.mz <= high_ && Shared(mark.mz)) {
+          const double x = XOf(mark.mz, area);
+          painter.drawLine(QPointF(x, area.bottom()),
+                           QPointF(x, YOf(mark.mz, mark.percent, area, top)));
+        }
+      }
+    } else {
+      painter.drawPolyline(trace);
+    }
   } else {
     for (const auto& mark : marks_) {
       if (mark.mz < low_ || mark.mz > high_) {
         continue;
       }
       const double x = XOf(mark.mz, area);
+      if (mirror_) {
+        painter.setPen(QPen(Shared(mark.mz) ? kTraceColour : kUnsharedColour, 1));
+      }
       painter.drawLine(QPointF(x, area.bottom()),
                        QPointF(x, YOf(mark.mz, mark.percent, area, top)));
       if (Shown(mark.mz, mark.percent) > top * (1 + 1e-9)) {
@@ -758,6 +774,9 @@ void TPeakPlot::Render(QPainter& painter, QSize size, Drawn drawn) const {
                      dragMagnifies_ ? kMagnifierColour : QColor(0, 0, 128, 40));
   }
   painter.restore();
+  if (mirror_) {
+    RenderMirror(painter, size);
+  }
 }
 
 QPoint TPeakPlot::PlaceOf(double mz) const {

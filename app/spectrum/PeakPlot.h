@@ -113,6 +113,33 @@ class TPeakPlot : public QWidget {
   // cent of the base peak.
   QString VisiblePeaksText() const;
 
+  // Head to tail: a reference spectrum drawn mirrored below this one on the same m/z
+  // axis, each scaled to its highest peak in view (|%| on the axis), the peaks the two
+  // share in colour and the others grey, each title in its corner. `shared` pairs the
+  // m/z of this spectrum's peaks with the reference's, as the comparison took them
+  // (whole m/z unless `accurate`). The reference must outlive its showing; nothing
+  // draws the spectrum alone again.
+  struct Mirror {
+    const spectrum::Spectrum* reference = nullptr;
+    std::vector<std::pair<double, double>> shared;
+    bool accurate = false;
+    QString title;
+    QString referenceTitle;
+  };
+  void SetMirror(std::optional<Mirror> mirror);
+  bool Mirrored() const { return mirror_.has_value(); }
+  // The reference's peaks drawn (m/z, per cent of its highest in view as the axis shows
+  // it, whether shared) and the labels under them, at the plot's size.
+  struct MirrorPeak {
+    double mz = 0;
+    double percent = 0;
+    bool shared = false;
+  };
+  std::vector<MirrorPeak> MirrorPeaks() const;
+  std::vector<Label> MirrorLabels() const;
+  // Whether this spectrum's peak at `mz` is drawn as shared.
+  bool Shared(double mz) const;
+
   // What Render draws besides the plot: on screen, the keyboard's current peak and the
   // highlighted pair too; a picture for a file, the printer or the clipboard leaves them
   // out.
@@ -147,7 +174,16 @@ class TPeakPlot : public QWidget {
     std::optional<double> markerX;
   };
   Texts LayOutTexts(const QRectF& area, const QFontMetrics& metrics, double top) const;
+  // Where the spectrum is drawn; in a mirror, the upper half of the whole area, the
+  // reference in the lower half (MirrorArea).
   QRectF PlotArea(QSize size) const;
+  QRectF MirrorArea(QSize size) const;
+  // The reference's highest peak in view, in per cent of its base peak.
+  double MirrorTop() const;
+  std::vector<Label> LayOutMirrorLabels(const QRectF& area, const QFontMetrics& metrics) const;
+  void RenderMirror(QPainter& painter, QSize size) const;
+  // The whole range: the spectrum's and the reference's.
+  void SetWholeRange();
   double XOf(double mz, const QRectF& area) const;
   double MzOf(double x, const QRectF& area) const;
   // The height drawn for `percent` at `mz`, magnified where the magnifier is.
@@ -183,8 +219,12 @@ class TPeakPlot : public QWidget {
   std::optional<std::pair<double, double>> highlight_;
   std::optional<std::pair<double, double>> magnified_;
   int factor_ = 10;
-  int current_ = -1;  // the mark the keyboard is on
-  int anchor_ = -1;   // the ruler's fixed end
+  std::optional<Mirror> mirror_;
+  std::vector<Mark> mirrorMarks_;  // the reference's peaks, per cent of its base
+  std::vector<double> sharedA_;    // sorted: this spectrum's shared m/z
+  std::vector<double> sharedB_;    // and the reference's
+  int current_ = -1;               // the mark the keyboard is on
+  int anchor_ = -1;                // the ruler's fixed end
   std::optional<double> dragFrom_;
   double dragTo_ = 0;
   bool dragMagnifies_ = false;

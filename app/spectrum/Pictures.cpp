@@ -109,4 +109,48 @@ bool MayReplace(QWidget* parent, const QString& title, const QString& path) {
              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+namespace {
+
+QSize CaptionedSize(const TPeakPlot& plot) {
+  return plot.size() + QSize(0, QFontMetrics(plot.font()).height() + 6);
+}
+
+void DrawCaptioned(QPainter& painter, const TPeakPlot& plot, const QString& caption) {
+  const QSize size = plot.size();
+  painter.setFont(plot.font());
+  const QFontMetrics metrics(painter.font());
+  const int band = CaptionedSize(plot).height() - size.height();
+  painter.fillRect(QRect(0, 0, size.width(), band), plot.palette().color(QPalette::Base));
+  painter.setPen(plot.palette().color(QPalette::Text));
+  painter.drawText(QRect(6, 0, size.width() - 12, band), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(caption, Qt::ElideRight, size.width() - 12));
+  painter.save();
+  painter.translate(0, band);
+  plot.Render(painter, size, TPeakPlot::Drawn::kPicture);
+  painter.restore();
+}
+
+}  // namespace
+
+QImage CaptionedImage(const TPeakPlot& plot, const QString& caption) {
+  const qreal ratio = plot.devicePixelRatioF();
+  QImage image(CaptionedSize(plot) * ratio, QImage::Format_RGB32);
+  image.setDevicePixelRatio(ratio);
+  QPainter painter(&image);
+  DrawCaptioned(painter, plot, caption);
+  return image;
+}
+
+void SaveCaptioned(const QString& path, const TPeakPlot& plot, const QString& caption) {
+  SavePicture(
+      path, CaptionedSize(plot), caption,
+      [&](QPainter& painter) { DrawCaptioned(painter, plot, caption); },
+      [&] { return CaptionedImage(plot, caption); });
+}
+
+void PrintCaptioned(QWidget* parent, const TPeakPlot& plot, const QString& caption) {
+  PrintPicture(parent, CaptionedSize(plot), caption,
+               [&](QPainter& painter) { DrawCaptioned(painter, plot, caption); });
+}
+
 }  // namespace quorvel

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "PeakPlot.h"
+
 namespace quorvel {
 
 // How the spectrum window's pictures (the plot, the scheme) are drawn: into `painter`,
@@ -35,5 +37,13 @@ std::optional<QString> AskSaveName(QWidget* parent, const QString& title,
 // Asks before a file is replaced: true where the user agrees, or where there is none
 // under `path` (a link counts, whether or not it leads to a file).
 bool MayReplace(QWidget* parent, const QString& title, const QString& path);
+
+// Pictures of a plot as the screen shows it, under a band with `caption`, without the
+// keyboard's current peak or a highlighted pair: an image at the screen's pixel ratio,
+// a file (PNG, SVG or PDF by the name's ending, which the caller has checked) and a
+// printed page.
+QImage CaptionedImage(const TPeakPlot& plot, const QString& caption);
+void SaveCaptioned(const QString& path, const TPeakPlot& plot, const QString& caption);
+void PrintCaptioned(QWidget* parent, const TPeakPlot& plot, const QString& caption);
 
 }  // namespace quorvel

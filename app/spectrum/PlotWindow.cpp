@@ -137,6 +137,14 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   SchemeBtn->setObjectName(QStringLiteral("SchemeBtn"));
   SchemeBtn->setAccessibleDescription(
       QStringLiteral("Shows the fragmentation scheme the metastable peaks give"));
+  CompareBtn = new QPushButton(QStringLiteral("&Compare With..."), this);
+  CompareBtn->setObjectName(QStringLiteral("CompareBtn"));
+  CompareBtn->setAccessibleDescription(
+      QStringLiteral("Sets the spectrum head to tail against a record of a library"));
+  SearchBtn = new QPushButton(QStringLiteral("Search &Library..."), this);
+  SearchBtn->setObjectName(QStringLiteral("SearchLibraryBtn"));
+  SearchBtn->setAccessibleDescription(
+      QStringLiteral("Lists the records of the file most like the spectrum"));
   ExportBtn = new QPushButton(QStringLiteral("E&xport Peaks..."), this);
   ExportBtn->setObjectName(QStringLiteral("ExportBtn"));
   ExportBtn->setAccessibleDescription(
@@ -171,6 +179,8 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   buttons->addWidget(SaveBtn);
   buttons->addWidget(ExportBtn);
   buttons->addWidget(SchemeBtn);
+  buttons->addWidget(CompareBtn);
+  buttons->addWidget(SearchBtn);
   buttons->addStretch(1);
   buttons->addWidget(Status);
   auto* explainsHead = new QHBoxLayout;
@@ -236,6 +246,8 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   connect(SaveBtn, &QPushButton::clicked, this, Guarded([this](bool) { SaveBtnClick(); }));
   connect(ExportBtn, &QPushButton::clicked, this, Guarded([this](bool) { ExportBtnClick(); }));
   connect(SchemeBtn, &QPushButton::clicked, this, Guarded([this](bool) { ShowScheme(); }));
+  connect(CompareBtn, &QPushButton::clicked, this, Guarded([this](bool) { ShowCompare(false); }));
+  connect(SearchBtn, &QPushButton::clicked, this, Guarded([this](bool) { ShowCompare(true); }));
   connect(Plot, &TPeakPlot::RangeChanged, this, Guarded([this] { PeaksFollowPlot(); }));
   connect(Plot, &TPeakPlot::CurrentChanged, this, Guarded([this] {
             const int row = peakTable_->RowOf(Plot->CurrentMark());
@@ -288,7 +300,9 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   setTabOrder(UseMionBtn, SaveBtn);
   setTabOrder(SaveBtn, ExportBtn);
   setTabOrder(ExportBtn, SchemeBtn);
-  setTabOrder(SchemeBtn, Magnify);
+  setTabOrder(SchemeBtn, CompareBtn);
+  setTabOrder(CompareBtn, SearchBtn);
+  setTabOrder(SearchBtn, Magnify);
   setTabOrder(Magnify, Filter);
   setTabOrder(Filter, Chooser);
   Explain();
@@ -304,6 +318,10 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
       }
     });
   });
+}
+
+TPlotWindow::~TPlotWindow() {
+  delete compareWindow_;
 }
 
 bool TPlotWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -569,32 +587,8 @@ QString TPlotWindow::Caption() const {
   return parts.join(QStringLiteral(" \u2014 "));
 }
 
-QSize TPlotWindow::PictureSize(QSize size) const {
-  return size + QSize(0, QFontMetrics(Plot->font()).height() + 6);
-}
-
-void TPlotWindow::RenderPicture(QPainter& painter, QSize size) const {
-  painter.setFont(Plot->font());
-  const QFontMetrics metrics(painter.font());
-  const int band = PictureSize(size).height() - size.height();
-  painter.fillRect(QRect(0, 0, size.width(), band), Plot->palette().color(QPalette::Base));
-  painter.setPen(Plot->palette().color(QPalette::Text));
-  painter.drawText(QRect(6, 0, size.width() - 12, band), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(Caption(), Qt::ElideRight, size.width() - 12));
-  painter.save();
-  painter.translate(0, band);
-  Plot->Render(painter, size, TPeakPlot::Drawn::kPicture);
-  painter.restore();
-}
-
 QImage TPlotWindow::PlotImage() const {
-  const qreal ratio = Plot->devicePixelRatioF();
-  const QSize size = Plot->size();
-  QImage image(PictureSize(size) * ratio, QImage::Format_RGB32);
-  image.setDevicePixelRatio(ratio);
-  QPainter painter(&image);
-  RenderPicture(painter, size);
-  return image;
+  return CaptionedImage(*Plot, Caption());
 }
 
 void TPlotWindow::SavePlot(const QString& path) const {
@@ -602,10 +596,7 @@ void TPlotWindow::SavePlot(const QString& path) const {
     throw Error("Cannot save the plot as " + path.toStdString() +
                 ": the name must end in .png, .svg or .pdf");
   }
-  const QSize size = Plot->size();
-  SavePicture(
-      path, PictureSize(size), Caption(), [&](QPainter& painter) { RenderPicture(painter, size); },
-      [this] { return PlotImage(); });
+  SaveCaptioned(path, *Plot, Caption());
 }
 
 void TPlotWindow::SaveBtnClick() {
@@ -667,9 +658,7 @@ void TPlotWindow::ExportBtnClick() {
 }
 
 void TPlotWindow::PrintPlot() {
-  const QSize size = Plot->size();
-  PrintPicture(this, PictureSize(size), Caption(),
-               [&](QPainter& painter) { RenderPicture(painter, size); });
+  PrintCaptioned(this, *Plot, Caption());
 }
 
 void TPlotWindow::Copy() const {
@@ -712,6 +701,23 @@ void TPlotWindow::ShowScheme() {
             Plot->SetHighlight(std::make_pair(m1, m2));
           }));
   window->show();
+}
+
+void TPlotWindow::ShowCompare(bool search) {
+  const spectrum::Spectrum* s = Current();
+  if (s == nullptr) {
+    return;
+  }
+  if (compareWindow_) {
+    compareWindow_->close();
+  }
+  auto* window = new TCompareWindow(*s, *file_, this);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  compareWindow_ = window;
+  window->show();
+  if (search) {
+    window->Search();
+  }
 }
 
 std::optional<double> TPlotWindow::Volts() const {

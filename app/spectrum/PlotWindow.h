@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "CompareWindow.h"
 #include "OpenedFile.h"
 #include "PeakPlot.h"
 #include "PeakTable.h"
@@ -43,6 +44,10 @@ class TPlotWindow : public QWidget {
  public:
   // Takes over `file`, which may still be reading.
   explicit TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent = nullptr);
+  // The compare window searches the file's index: it goes first.
+  ~TPlotWindow() override;
+  TPlotWindow(const TPlotWindow&) = delete;
+  TPlotWindow& operator=(const TPlotWindow&) = delete;
 
   TPeakPlot* Plot;
   QLineEdit* Filter;
@@ -58,6 +63,8 @@ class TPlotWindow : public QWidget {
   QTableView* Peaks;
   QPushButton* ExportBtn;
   QPushButton* SchemeBtn;
+  QPushButton* CompareBtn;
+  QPushButton* SearchBtn;
 
   const TOpenedFile& File() const { return *file_; }
   // The spectrum shown, or null before the first has arrived.
@@ -101,6 +108,10 @@ class TPlotWindow : public QWidget {
   // Opens the scheme of the spectrum shown in a window of its own (or shows the one
   // open): from its broad peaks, or for a spectrum of sticks from the m* typed.
   void ShowScheme();
+  // Opens the spectrum shown head to tail against the file's records (or shows the one
+  // open), and with `search` searches the file as a library for it.
+  void ShowCompare(bool search);
+  TCompareWindow* CompareWindow() const { return compareWindow_; }
   // The scheme's window, while it is open.
   TSchemeWindow* SchemeWindow() const { return schemeWindow_; }
   // Copies the plot and the peaks in view to the clipboard, or the pairs' rows.
@@ -131,9 +142,6 @@ class TPlotWindow : public QWidget {
   void ExportBtnClick();
   void PrintPlot();
   void Explain();
-  // Draws the caption and the plot under it, for pictures, at the plot's `size`.
-  void RenderPicture(QPainter& painter, QSize size) const;
-  QSize PictureSize(QSize size) const;
   // The peak table follows the plot: its range, and its current peak.
   void PeaksFollowPlot();
   void ChooserShowsCurrent();
@@ -147,6 +155,7 @@ class TPlotWindow : public QWidget {
   QRect beside_;  // the frame it was placed beside
   QMargins besideFrame_;
   QPointer<TSchemeWindow> schemeWindow_;
+  QPointer<TCompareWindow> compareWindow_;
   QTimer settle_;  // places the window again after it is shown
   int settled_ = 0;
   TPeakTable* peakTable_;

@@ -1,0 +1,191 @@
+// The plot's head-to-tail view: the reference drawn mirrored under the spectrum.
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+#include "PeakPlot.h"
+#include "PlotDrawing.h"
+#include "spectrum/Peaks.h"
+#include "spectrum/Similarity.h"
+
+namespace quorvel {
+namespace {
+
+constexpr std::size_t kMirrorLabels = 40;  // labels under the reference at most
+constexpr double kGap = 2;                 // pixels between a stick and its label
+
+bool Holds(const std::vector<double>& sorted, double mz) {
+  return std::binary_search(sorted.begin(), sorted.end(), mz);
+}
+
+}  // namespace
+
+void TPeakPlot::SetMirror(std::optional<Mirror> mirror) {
+  mirror_ = std::move(mirror);
+  mirrorMarks_.clear();
+  sharedA_.clear();
+  sharedB_.clear();
+  if (mirror_ && mirror_->reference != nullptr) {
+    const spectrum::Spectrum& reference = *mirror_->reference;
+    double base = 0;
+    if (reference.continuous) {
+      for (const spectrum::Peak& peak : reference.peaks) {
+        base = std::max(base, peak.height);
+      }
+      for (const spectrum::Peak& peak : reference.peaks) {
+        mirrorMarks_.push_back(
+            {peak.apex, base > 0 ? 100 * peak.height / base : 0, peak.height, peak.width, false});
+      }
+    } else {
+      base = spectrum::BasePeak(reference.points);
+      for (const spectrum::Point& point : reference.points) {
+        if (point.intensity > 0) {
+          mirrorMarks_.push_back(
+              {point.mz, 100 * point.intensity / base, point.intensity, 0, false});
+        }
+      }
+    }
+    for (const auto& [a, b] : mirror_->shared) {
+      sharedA_.push_back(a);
+      sharedB_.push_back(b);
+    }
+    std::sort(sharedA_.begin(), sharedA_.end());
+    std::sort(sharedB_.begin(), sharedB_.end());
+  } else {
+    mirror_.reset();
+  }
+  SetWholeRange();
+  ShowWholeRange();
+}
+
+bool TPeakPlot::Shared(double mz) const {
+  return mirror_ && Holds(sharedA_, mirror_->accurate ? mz : spectrum::WholeMz(mz));
+}
+
+double TPeakPlot::MirrorTop() const {
+  double top = 0;
+  for (const Mark& mark : mirrorMarks_) {
+    if (mark.mz >= low_ && mark.mz <= high_) {
+      top = std::max(top, mark.percent);
+    }
+  }
+  return top > 0 ? top : 100;
+}
+
+std::vector<TPeakPlot::MirrorPeak> TPeakPlot::MirrorPeaks() const {
+  std::vector<MirrorPeak> peaks;
+  const double top = MirrorTop();
+  for (const Mark& mark : mirrorMarks_) {
+    if (mark.mz >= low_ && mark.mz <= high_) {
+      peaks.push_back({mark.mz, 100 * mark.percent / top,
+                       Holds(sharedB_, mirror_->accurate ? mark.mz : spectrum::WholeMz(mark.mz))});
+    }
+  }
+  return peaks;
+}
+
+std::vector<TPeakPlot::Label> TPeakPlot::MirrorLabels() const {
+  if (!mirror_) {
+    return {};
+  }
+  return LayOutMirrorLabels(MirrorArea(size()), QFontMetrics(font()));
+}
+
+std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
+                                                            const QFontMetrics& metrics) const {
+  // The reference's peaks labelled under their sticks, the highest first, where a label
+  // meets neither another nor a stick reaching further down.
+  std::vector<MirrorPeak> peaks = MirrorPeaks();
+  std::vector<std::size_t> order(peaks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return peaks[a].shared != peaks[b].shared ? peaks[a].shared
+                                              : peaks[a].percent > peaks[b].percent;
+  });
+  std::vector<Label> labels;
+  const auto yOf = [&](double percent) { return area.top() + area.height() * percent / 100; };
+  for (const std::size_t i : order) {
+    if (labels.size() == kMirrorLabels || peaks[i].percent < 2) {
+      break;
+    }
+    const double mz = peaks[i].mz;
+    const QString text = std::fabs(mz - std::round(mz)) < 1e-9 ? QString::number(std::llround(mz))
+                                                               : QString::number(mz, 'f', 4);
+    QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
+    const double x = XOf(mz, area);
+    box.moveCenter(QPointF(x, yOf(peaks[i].percent) + kGap + box.height() / 2));
+    box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
+    const QRectF clear = box.adjusted(-2, -2, 2, 2);
+    const bool meets =
+        box.bottom() > area.bottom() ||
+        std::any_of(labels.begin(), labels.end(),
+                    [&](const Label& other) { return other.box.intersects(clear); }) ||
+        std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& other) {
+          const double ox = XOf(other.mz, area);
+          return &other != &peaks[i] && ox >= clear.left() && ox <= clear.right() &&
+                 yOf(other.percent) > clear.top();
+        });
+    if (!meets) {
+      labels.push_back({box, text, false});
+    }
+  }
+  return labels;
+}
+
+void TPeakPlot::RenderMirror(QPainter& painter, QSize size) const {
+  const QRectF area = MirrorArea(size);
+  const QRectF upper = PlotArea(size);
+  const QColor background = palette().color(QPalette::Base);
+  const QPen axisPen(palette().color(QPalette::Text));
+  const QFontMetrics metrics(painter.font());
+  // The reference's intensity ticks run downwards from the base line, in per cent of its
+  // highest peak in view.
+  const double top = MirrorTop();
+  painter.setPen(axisPen);
+  const double step = TickStep(top, std::max(2.0, area.height() / 40));
+  const int decimals = TickDecimals(step);
+  for (int n = 1; n * step <= top * (1 + 1e-9) && n <= 20; ++n) {
+    const double y = area.top() + area.height() * (n * step) / top;
+    const QString text = QString::number(n * step, 'f', decimals);
+    painter.drawLine(QPointF(area.left() - 4, y), QPointF(area.left(), y));
+    if (y < area.bottom() - metrics.height() / 2.0) {
+      painter.drawText(
+          QPointF(area.left() - 6 - metrics.horizontalAdvance(text), y + metrics.ascent() / 2.0),
+          text);
+    }
+  }
+  painter.save();
+  painter.setClipRect(area.adjusted(0, 0, 1, 0));
+  for (const MirrorPeak& peak : MirrorPeaks()) {
+    const double x = XOf(peak.mz, area);
+    painter.setPen(QPen(peak.shared ? kReferenceColour : kUnsharedColour, peak.shared ? 2 : 1));
+    painter.drawLine(QPointF(x, area.top()),
+                     QPointF(x, area.top() + area.height() * peak.percent / 100));
+  }
+  painter.setPen(axisPen);
+  for (const Label& label : LayOutMirrorLabels(area, metrics)) {
+    painter.drawText(label.box, Qt::AlignCenter, label.text);
+  }
+  // Each title in its corner: the spectrum's at the top right, the reference's at the
+  // bottom right, cut to half the plot's width.
+  const int room = static_cast<int>(area.width() / 2);
+  const QString referenceTitle = metrics.elidedText(mirror_->referenceTitle, Qt::ElideRight, room);
+  painter.setPen(kReferenceColour);
+  DrawOnBackground(painter,
+                   QPointF(area.right() - 4 - metrics.horizontalAdvance(referenceTitle),
+                           area.bottom() - metrics.descent() - 3),
+                   referenceTitle, background);
+  painter.restore();
+  const QString title = metrics.elidedText(mirror_->title, Qt::ElideRight, room);
+  painter.setPen(kTraceColour);
+  DrawOnBackground(painter,
+                   QPointF(upper.right() - 4 - metrics.horizontalAdvance(title),
+                           upper.top() + metrics.ascent() + 2),
+                   title, background);
+}
+
+}  // namespace quorvel
