@@ -202,7 +202,10 @@ TCompareWindow::TCompareWindow(spectrum::Spectrum shown, const TOpenedFile& libr
   connect(SearchBtn, &QPushButton::clicked, this, Guarded([this](bool) { Search(); }));
   connect(CancelBtn, &QPushButton::clicked, this, Guarded([this](bool) { CancelSearch(); }));
   connect(Hits, &QTableWidget::itemSelectionChanged, this, Guarded([this] {
-            const int row = Hits->currentRow();
+            // The row selected: by a click, a key, or a screen reader's selection (which
+            // leaves the current cell where it was).
+            const QModelIndexList rows = Hits->selectionModel()->selectedRows();
+            const int row = rows.isEmpty() ? -1 : rows.front().row();
             if (row >= 0 && static_cast<std::size_t>(row) < hits_.size()) {
               CompareWith(hits_[static_cast<std::size_t>(row)].record);
             }
@@ -217,6 +220,15 @@ TCompareWindow::TCompareWindow(spectrum::Spectrum shown, const TOpenedFile& libr
   connect(saveKey, &QShortcut::activated, this, Guarded([this] { SaveBtnClick(); }));
   auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
   connect(closeKey, &QShortcut::activated, this, Guarded([this] { close(); }));
+  connect(this, &TCompareWindow::Scored, this, Guarded([this] {
+            if (search_.joinable()) {
+              search_.join();
+            }
+            if (searching_) {
+              Searched(rough_, cancel_.load());
+            }
+          }),
+          Qt::QueuedConnection);
   progressTimer_.setInterval(50);
   connect(&progressTimer_, &QTimer::timeout, this,
           [this] { RunHandler([this] { ShowProgress(); }); });
@@ -303,7 +315,7 @@ void TCompareWindow::Recompare() {
   Plot->SetMirror(std::move(mirror));
   QString text =
       QStringLiteral(
-          "Match factor %1, reverse match factor %2\nCosine %3, weighted cosine %4\n"
+          "Match factor %1\nReverse match factor %2\nCosine %3\nWeighted cosine %4\n"
           "Analogue score (modified cosine) %5\n%6 peaks shared%7")
           .arg(Fixed(c.matchFactor, 0), Fixed(c.reverseMatchFactor, 0), Fixed(c.cosine, 4),
                Fixed(c.weightedCosine, 4), Fixed(c.modifiedCosine, 4))
@@ -320,7 +332,6 @@ void TCompareWindow::Recompare() {
     text += QStringLiteral("\nLeft out: ") + out.join(QStringLiteral(", "));
   }
   Scores->setText(text);
-  Scores->setAccessibleName(QStringLiteral("Scores"));
   SharedPeaks->setRowCount(static_cast<int>(c.shared.size()));
   for (std::size_t i = 0; i < c.shared.size(); ++i) {
     const spectrum::SharedPeak& peak = c.shared[i];
@@ -364,23 +375,18 @@ void TCompareWindow::StartSearch() {
     return;
   }
   const Score score = kScoreChoices[std::max(0, ScoreBox->currentIndex())].score;
-  if (search_.joinable()) {
-    search_.join();
-  }
   const spectrum::PeakIndex& index = library_->Index();
-  search_ = std::thread([this, &index, score] {
-    auto rough = index.Best(shown_, kRescored, score, {}, 0, &cancel_, &done_);
-    const bool cancelled = cancel_.load();
-    QMetaObject::invokeMethod(
-        this,
-        [this, rough = std::move(rough), cancelled] {
-          RunHandler([&] { Searched(rough, cancelled); });
-        },
-        Qt::QueuedConnection);
-  });
+  search_ = std::thread([this, &index, score] { RunSearch(index, score); });
 }
 
-void TCompareWindow::Searched(std::vector<spectrum::PeakIndex::Hit> rough, bool cancelled) {
+void TCompareWindow::RunSearch(const spectrum::PeakIndex& index, spectrum::PeakIndex::Score score) {
+  rough_ = index.Best(shown_, kRescored, score, {}, 0, &cancel_, &done_);
+  // The window takes the hits on its own thread (a queued connection), after joining
+  // this one.
+  Q_EMIT Scored();
+}
+
+void TCompareWindow::Searched(const std::vector<spectrum::PeakIndex::Hit>& rough, bool cancelled) {
   EndSearch();
   if (cancelled) {
     Progress->hide();

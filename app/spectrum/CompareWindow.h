@@ -96,12 +96,16 @@ class TCompareWindow : public QWidget {
  Q_SIGNALS:
   // A search has ended: with its hits, cancelled, or failed (the error display says why).
   void SearchDone();
+  // The search's thread has scored the index (rough_): for the window's own use.
+  void Scored();
 
  private:
   void SetLibrary(const TOpenedFile& library);
   void Recompare();
   void StartSearch();
-  void Searched(std::vector<spectrum::PeakIndex::Hit> rough, bool cancelled);
+  void RunSearch(const spectrum::PeakIndex& index,
+                 spectrum::PeakIndex::Score score);  // on its thread
+  void Searched(const std::vector<spectrum::PeakIndex::Hit>& rough, bool cancelled);
   void ShowHits();
   void ShowProgress();
   void Copy() const;
@@ -123,6 +127,7 @@ class TCompareWindow : public QWidget {
   std::atomic<bool> cancel_{false};
   std::atomic<std::size_t> done_{0};
   std::thread search_;
+  std::vector<spectrum::PeakIndex::Hit> rough_;  // the index's best, from the thread
   QTimer progressTimer_;
 };
 

@@ -118,10 +118,13 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
     QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
     const double x = XOf(mz, area);
     box.moveCenter(QPointF(x, yOf(peaks[i].percent) + kGap + box.height() / 2));
+    if (box.bottom() > area.bottom()) {
+      // A peak reaching the foot carries its label beside it, on the right.
+      box.moveTopLeft(QPointF(x + 3, area.bottom() - box.height() - 1));
+    }
     box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
     const QRectF clear = box.adjusted(-2, -2, 2, 2);
     const bool meets =
-        box.bottom() > area.bottom() ||
         std::any_of(labels.begin(), labels.end(),
                     [&](const Label& other) { return other.box.intersects(clear); }) ||
         std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& other) {

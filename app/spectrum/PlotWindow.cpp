@@ -179,8 +179,6 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   buttons->addWidget(SaveBtn);
   buttons->addWidget(ExportBtn);
   buttons->addWidget(SchemeBtn);
-  buttons->addWidget(CompareBtn);
-  buttons->addWidget(SearchBtn);
   buttons->addStretch(1);
   buttons->addWidget(Status);
   auto* explainsHead = new QHBoxLayout;
@@ -196,6 +194,9 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   auto* peaksHead = new QHBoxLayout;
   peaksHead->addWidget(PeaksTitle);
   peaksHead->addStretch(1);
+  // What compares the spectrum with others stands over the peaks it compares.
+  peaksHead->addWidget(CompareBtn);
+  peaksHead->addWidget(SearchBtn);
   peaksColumn->addLayout(peaksHead);
   peaksColumn->addWidget(Peaks, 1);
   auto* tables = new QHBoxLayout;
@@ -295,14 +296,14 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Filter->installEventFilter(this);
   setTabOrder(Plot, Voltage);
   setTabOrder(Voltage, Explains);
-  setTabOrder(Explains, Peaks);
+  setTabOrder(Explains, CompareBtn);
+  setTabOrder(CompareBtn, SearchBtn);
+  setTabOrder(SearchBtn, Peaks);
   setTabOrder(Peaks, UseMionBtn);
   setTabOrder(UseMionBtn, SaveBtn);
   setTabOrder(SaveBtn, ExportBtn);
   setTabOrder(ExportBtn, SchemeBtn);
-  setTabOrder(SchemeBtn, CompareBtn);
-  setTabOrder(CompareBtn, SearchBtn);
-  setTabOrder(SearchBtn, Magnify);
+  setTabOrder(SchemeBtn, Magnify);
   setTabOrder(Magnify, Filter);
   setTabOrder(Filter, Chooser);
   Explain();

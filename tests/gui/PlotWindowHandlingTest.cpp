@@ -21,57 +21,24 @@
 #include <tuple>
 
 #include "CSeparators.h"
+#include "FileDialogAnswer.h"
+#include "FormTest.h"
 #include "MessageBoxCatcher.h"
 #include "Typing.h"
 #include "Unit1.h"
 
 using quorvel::TForm1;
 using quorvel::TPlotWindow;
+using quorvel::testing::FileDialogAnswer;
 using quorvel::testing::MessageBoxCatcher;
+using quorvel::testing::Read;
 using quorvel::testing::Retype;
+using quorvel::testing::Write;
 
 namespace {
 
 QString Data(const char* name) {
   return QStringLiteral(QUORVEL_SOURCE_DIR "/tests/data/spectra/") + QString::fromLatin1(name);
-}
-
-// Answers the next file dialog as a user would: types `name` into its name field and
-// presses Enter. Start it before the action that opens the dialog.
-class FileDialogAnswer : public QObject {
- public:
-  explicit FileDialogAnswer(QString name) : name_(std::move(name)) {
-    connect(&timer_, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible()) {
-        return;
-      }
-      timer_.stop();
-      // The name typed whole, as a paste puts it: no completion offered on the way.
-      auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      field->setFocus();
-      field->selectAll();
-      field->insert(name_);
-      auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-      QTest::mouseClick(buttons->buttons().value(0), Qt::LeftButton);
-    });
-    timer_.start(5);
-  }
-
- private:
-  QString name_;
-  QTimer timer_;
-};
-
-void Write(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-QByteArray Read(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An MSP library of `count` records "Compound N", each of three peaks.
@@ -86,20 +53,10 @@ QByteArray Library(int count) {
 
 }  // namespace
 
-class PlotWindowHandlingTest : public QObject {
+class PlotWindowHandlingTest : public quorvel::testing::FormTest {
   Q_OBJECT
 
  private Q_SLOTS:
-  void initTestCase() { quorvel::testing::UseCSeparators(); }
-
-  void init() {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
-
-  void cleanup() { form_.reset(); }
-
   // The name typed is the name written: a dot at its end takes the filter's ending once,
   // a file there is asked about (No keeps it, Yes replaces it), and an unknown ending is
   // refused before any question.
@@ -399,9 +356,6 @@ class PlotWindowHandlingTest : public QObject {
     QVERIFY(text.startsWith("Apex m/z\tIntensity\t% of base\tWidth\tBroad\n"));
     QVERIFY(text.contains("\tyes\n"));
   }
-
- private:
-  std::unique_ptr<TForm1> form_;
 };
 
 QTEST_MAIN(PlotWindowHandlingTest)

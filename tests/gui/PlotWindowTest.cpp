@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "CSeparators.h"
+#include "FormTest.h"
 #include "MessageBoxCatcher.h"
 #include "Typing.h"
 #include "Unit1.h"
@@ -29,20 +30,10 @@ QString Data(const char* name) {
 
 }  // namespace
 
-class PlotWindowTest : public QObject {
+class PlotWindowTest : public quorvel::testing::FormTest {
   Q_OBJECT
 
  private Q_SLOTS:
-  void initTestCase() { quorvel::testing::UseCSeparators(); }
-
-  void init() {
-    form_ = std::make_unique<TForm1>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-  }
-
-  void cleanup() { form_.reset(); }
-
   // What the command line's FILE does: the spectrum beside the calculator.
   void openingAFileShowsItsSpectrum() {
     form_->OpenSpectrum(Data("peak-table-pairs-a-line.jdx"));
@@ -513,9 +504,6 @@ class PlotWindowTest : public QObject {
     }
     QVERIFY2(drawn > 2000, qPrintable(QString::number(drawn)));
   }
-
- private:
-  std::unique_ptr<TForm1> form_;
 };
 
 QTEST_MAIN(PlotWindowTest)

@@ -10,12 +10,9 @@ import time
 import pyatspi
 from gi.repository import GLib
 
+from atspi_find import fail, walk
+
 opened = sys.argv[1]
-
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
 
 
 def find_app():
@@ -26,15 +23,6 @@ def find_app():
                 return app
         time.sleep(0.1)
     fail("no application 'quorvel' on the accessibility bus")
-
-
-def walk(node, depth=0):
-    yield node
-    if depth > 12:
-        return
-    for child in node:
-        if child is not None:
-            yield from walk(child, depth + 1)
 
 
 def everything(app):

@@ -3,40 +3,12 @@
 screen reader does: the "Scheme..." button pressed by its action, then the list "Steps" of
 the scheme's window, each step read as a line. Exits 1 on the first thing not there.
 usage: atspi_scheme.py"""
-import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def walk(node, depth=0):
-    yield node
-    if depth > 14:
-        return
-    for child in node:
-        if child is not None:
-            yield from walk(child, depth + 1)
-
-
-def find(predicate, what):
-    for _ in range(100):
-        try:
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name.lower().startswith("quorvel"):
-                    for node in walk(app):
-                        if predicate(node):
-                            return node
-        except GLib.GError:
-            pass
-        time.sleep(0.1)
-    fail(f"no {what} on the accessibility bus")
-
+from atspi_find import fail, find
 
 button = find(lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and n.name == "Scheme...",
               "button 'Scheme...'")
