@@ -181,6 +181,9 @@ class TPeakPlot : public QWidget {
   // The reference's highest peak in view, in per cent of its base peak.
   double MirrorTop() const;
   std::vector<Label> LayOutMirrorLabels(const QRectF& area, const QFontMetrics& metrics) const;
+  // The reference's title, cut to half the plot's width, and its box at the foot's right.
+  QString MirrorTitle(const QRectF& area, const QFontMetrics& metrics) const;
+  QRectF MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics) const;
   void RenderMirror(QPainter& painter, QSize size) const;
   // The whole range: the spectrum's and the reference's.
   void SetWholeRange();

@@ -93,8 +93,34 @@ std::vector<TPeakPlot::Label> TPeakPlot::MirrorLabels() const {
   return LayOutMirrorLabels(MirrorArea(size()), QFontMetrics(font()));
 }
 
+QRectF TPeakPlot::MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics) const {
+  // At the foot's right, or its left where a peak of the reference reaches into it there.
+  const double width = metrics.horizontalAdvance(MirrorTitle(area, metrics)) + 2;
+  const QRectF right(area.right() - 5 - width, area.bottom() - 3 - metrics.height(), width,
+                     metrics.height());
+  const auto crossed = [&](const QRectF& box) {
+    const std::vector<MirrorPeak> peaks = MirrorPeaks();
+    return std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& peak) {
+      const double x = XOf(peak.mz, area);
+      return x >= box.left() - 3 && x <= box.right() + 3 &&
+             area.top() + area.height() * peak.percent / 100 > box.top() - 3;
+    });
+  };
+  if (!crossed(right)) {
+    return right;
+  }
+  const QRectF left(area.left() + 5, right.top(), width, right.height());
+  return crossed(left) ? right : left;
+}
+
+QString TPeakPlot::MirrorTitle(const QRectF& area, const QFontMetrics& metrics) const {
+  return metrics.elidedText(mirror_->referenceTitle, Qt::ElideRight,
+                            static_cast<int>(area.width() / 2));
+}
+
 std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
                                                             const QFontMetrics& metrics) const {
+  const QRectF title = MirrorTitleBox(area, metrics);
   // The reference's peaks labelled under their sticks, the highest first, where a label
   // meets neither another nor a stick reaching further down.
   std::vector<MirrorPeak> peaks = MirrorPeaks();
@@ -109,8 +135,11 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
   std::vector<Label> labels;
   const auto yOf = [&](double percent) { return area.top() + area.height() * percent / 100; };
   for (const std::size_t i : order) {
-    if (labels.size() == kMirrorLabels || peaks[i].percent < 2) {
+    if (labels.size() == kMirrorLabels) {
       break;
+    }
+    if (peaks[i].percent < 2) {
+      continue;  // too short to carry a label
     }
     const double mz = peaks[i].mz;
     const QString text = std::fabs(mz - std::round(mz)) < 1e-9 ? QString::number(std::llround(mz))
@@ -118,21 +147,25 @@ std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
     QRectF box(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
     const double x = XOf(mz, area);
     box.moveCenter(QPointF(x, yOf(peaks[i].percent) + kGap + box.height() / 2));
-    if (box.bottom() > area.bottom()) {
-      // A peak reaching the foot carries its label beside it, on the right.
-      box.moveTopLeft(QPointF(x + 3, area.bottom() - box.height() - 1));
-    }
     box.moveLeft(std::clamp(box.left(), area.left(), area.right() + 1 - box.width()));
-    const QRectF clear = box.adjusted(-2, -2, 2, 2);
-    const bool meets =
-        std::any_of(labels.begin(), labels.end(),
-                    [&](const Label& other) { return other.box.intersects(clear); }) ||
-        std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& other) {
-          const double ox = XOf(other.mz, area);
-          return &other != &peaks[i] && ox >= clear.left() && ox <= clear.right() &&
-                 yOf(other.percent) > clear.top();
-        });
-    if (!meets) {
+    const auto meets = [&](const QRectF& at) {
+      const QRectF clear = at.adjusted(-2, -2, 2, 2);
+      return at.left() < area.left() || at.right() > area.right() + 1 || clear.intersects(title) ||
+             std::any_of(labels.begin(), labels.end(),
+                         [&](const Label& other) { return other.box.intersects(clear); }) ||
+             std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& other) {
+               const double ox = XOf(other.mz, area);
+               return &other != &peaks[i] && ox >= clear.left() && ox <= clear.right() &&
+                      yOf(other.percent) > clear.top();
+             });
+    };
+    if (box.bottom() > area.bottom()) {
+      // A peak reaching the foot carries its label beside it, right or left.
+      const double top = area.bottom() - box.height() - 1;
+      const QRectF right(QPointF(x + 3, top), box.size());
+      box = meets(right) ? QRectF(QPointF(x - 3 - box.width(), top), box.size()) : right;
+    }
+    if (!meets(box)) {
       labels.push_back({box, text, false});
     }
   }
@@ -176,12 +209,10 @@ void TPeakPlot::RenderMirror(QPainter& painter, QSize size) const {
   // Each title in its corner: the spectrum's at the top right, the reference's at the
   // bottom right, cut to half the plot's width.
   const int room = static_cast<int>(area.width() / 2);
-  const QString referenceTitle = metrics.elidedText(mirror_->referenceTitle, Qt::ElideRight, room);
+  const QRectF titleBox = MirrorTitleBox(area, metrics);
   painter.setPen(kReferenceColour);
-  DrawOnBackground(painter,
-                   QPointF(area.right() - 4 - metrics.horizontalAdvance(referenceTitle),
-                           area.bottom() - metrics.descent() - 3),
-                   referenceTitle, background);
+  DrawOnBackground(painter, QPointF(titleBox.left() + 1, titleBox.top() + metrics.ascent()),
+                   MirrorTitle(area, metrics), background);
   painter.restore();
   const QString title = metrics.elidedText(mirror_->title, Qt::ElideRight, room);
   painter.setPen(kTraceColour);
