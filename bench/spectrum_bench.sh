@@ -148,5 +148,25 @@ for name in library mixed-all; do
   report "$data/search-$name.json" "--search" 1.5 within
 done
 
+# The same search in numpy (bench/numpy_search.py, what a user would write instead):
+# its best ten the same records with the same match factors, and its time (goal: at least
+# 20x quorvel-calc's).
+for name in library mixed-all; do
+  "$calc" --search "$data/$name.msp" --spectrum "$data/query.msp" 2>/dev/null |
+    awk -F'\t' '{printf "%s\t%s\n", $2, $6}' >"$data/search-calc.out"
+  "$py" "$here/numpy_search.py" "$data/$name.msp" "$data/query.msp" |
+    awk -F'\t' '{printf "%s\t%s\n", $1, $3}' >"$data/search-numpy.out"
+  cmp -s "$data/search-calc.out" "$data/search-numpy.out" && same="the same ten hits and match factors" ||
+    same="HITS DIFFER"
+  echo "== --search of $name.msp against numpy_search.py: $same"
+done
+search_runs=${SEARCH_RUNS:-3}  # a numpy round takes most of a minute
+echo "== --search of library.msp against numpy_search.py, $search_runs rounds"
+"$py" "$here/interleave.py" --rounds "$search_runs" --warmup 0 \
+  "numpy" "$py $here/numpy_search.py $data/library.msp $data/query.msp" \
+  "quorvel-calc --search" "$calc --search $data/library.msp --spectrum $data/query.msp" \
+  >"$data/search-numpy.json"
+report "$data/search-numpy.json" "quorvel-calc --search" 20 faster
+
 echo "== the isotope partners of large transitions, against a budget of 1 ms a call"
 "$(realpath "$build/bench/partners_bench")" || true

@@ -113,6 +113,43 @@ int main(int argc, char** argv) {
       "(goal at most 80 MB more)\n",
       open, open - empty);
 
+  // Searching the library for the spectrum shown: the first search, then more of them,
+  // each from the button to the hits listed (the index searched, the best scored again
+  // from the file).
+  const double index = static_cast<double>(window->File().Index().Bytes()) / 1e6;
+  window->ShowCompare(true);
+  quorvel::TCompareWindow* compare = window->CompareWindow();
+  std::vector<double> searches;
+  for (int round = 0; round < 8; ++round) {
+    QElapsedTimer search;
+    search.start();
+    if (round > 0) {
+      compare->Search();
+    }
+    while (compare->Searching()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+    }
+    searches.push_back(Milliseconds(search));
+  }
+  const double firstSearch = searches.front();
+  std::nth_element(searches.begin() + 1, searches.begin() + 4, searches.end());
+  std::printf(
+      "search %zu records: the first %.1f ms, the next ones %.1f ms (median of 7; goal at most "
+      "100 ms), best hit '%s'; the peak index %.1f MB (goal at most 40 MB)\n",
+      count, firstSearch, searches[4],
+      compare->HitList().empty()
+          ? ""
+          : std::string(window->File().Title(compare->HitList()[0].record)).c_str(),
+      index);
+  // The hits as numbers in the file, to set beside quorvel-calc --search's.
+  std::printf("hits (number in the file, match factor):");
+  for (const auto& hit : compare->HitList()) {
+    std::printf(" %zu %.1f", window->File().Number(hit.record), hit.scores.matchFactor);
+  }
+  std::printf("\n");
+  compare->close();
+  QCoreApplication::processEvents();
+
   // Typing into the chooser's filter: each key's time to be answered, the longest.
   window->Filter->setFocus();
   double slowest = 0;

@@ -91,7 +91,7 @@ class TCompareWindow : public QWidget {
 
   // Hits shown, and records the index puts forward to be scored again exactly.
   static constexpr std::size_t kHits = 20;
-  static constexpr std::size_t kRescored = 80;
+  static constexpr std::size_t kRescored = 200;
 
  Q_SIGNALS:
   // A search has ended: with its hits, cancelled, or failed (the error display says why).

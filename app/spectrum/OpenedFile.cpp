@@ -144,6 +144,7 @@ void TOpenedFile::Read() {
     if (!entries.empty()) {
       hand();
     }
+    index->ShrinkToFit();
     messages = reader.TakeMessages();
     refused = reader.Refused();
     if (!stopping_ && StampNow() != stamp_) {

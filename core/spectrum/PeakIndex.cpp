@@ -8,9 +8,11 @@
 namespace quorvel::spectrum {
 namespace {
 
-constexpr int kLevels = 32;
-constexpr std::size_t kChunk = 1024;     // records a thread takes at a time
-constexpr double kHighestMz = 1U << 20;  // no ion's whole m/z lies above
+constexpr int kLevels = 16;
+constexpr unsigned kStepBits = 4;
+constexpr std::uint32_t kLongestStep = (1U << kStepBits) - 1;  // in the byte
+constexpr std::size_t kChunk = 1024;                           // records a thread takes at a time
+constexpr double kHighestMz = 1U << 20;                        // no ion's whole m/z lies above
 
 // The intensity level L stands for, the base peak's being 1.
 double LevelValue(int level) {
@@ -41,7 +43,7 @@ void Walk(const std::uint8_t* p, const std::uint8_t* end, F&& f) {
   std::uint32_t mz = 0;
   while (p != end) {
     const std::uint8_t byte = *p++;
-    std::uint32_t step = byte & 7U;
+    std::uint32_t step = byte & kLongestStep;
     if (step == 0) {
       for (unsigned shift = 0; p != end; shift += 7) {
         const std::uint8_t part = *p++;
@@ -52,7 +54,7 @@ void Walk(const std::uint8_t* p, const std::uint8_t* end, F&& f) {
       }
     }
     mz += step;
-    f(mz, byte >> 3U);
+    f(mz, byte >> kStepBits);
   }
 }
 
@@ -74,8 +76,8 @@ void PeakIndex::Add(const Spectrum& spectrum) {
     const auto mz = static_cast<std::uint32_t>(p.mz);
     const std::uint32_t step = mz - last;
     last = mz;
-    const auto level = static_cast<std::uint8_t>(LevelOf(p.intensity / base) << 3U);
-    if (step <= 7) {
+    const auto level = static_cast<std::uint8_t>(LevelOf(p.intensity / base) << kStepBits);
+    if (step <= kLongestStep) {
       bytes.push_back(static_cast<std::uint8_t>(level | step));
     } else {
       bytes.push_back(level);
@@ -90,10 +92,27 @@ void PeakIndex::Add(const Spectrum& spectrum) {
     blocks_.back().reserve(std::max(kBlock, bytes.size()));
   }
   std::vector<std::uint8_t>& block = blocks_.back();
-  starts_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
-                     static_cast<std::uint32_t>(block.size()),
-                     static_cast<std::uint32_t>(bytes.size())});
+  starts_.push_back(
+      {static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.size())});
   block.insert(block.end(), bytes.begin(), bytes.end());
+}
+
+void PeakIndex::ShrinkToFit() {
+  starts_.shrink_to_fit();
+  if (!blocks_.empty()) {
+    blocks_.back().shrink_to_fit();
+  }
+  blocks_.shrink_to_fit();
+}
+
+std::pair<const std::uint8_t*, const std::uint8_t*> PeakIndex::BytesOf(std::size_t record) const {
+  // A record's bytes end where the next record's begin, or with its block.
+  const Start& start = starts_[record];
+  const std::vector<std::uint8_t>& block = blocks_[start.block];
+  const std::size_t end = record + 1 < starts_.size() && starts_[record + 1].block == start.block
+                              ? starts_[record + 1].offset
+                              : block.size();
+  return {block.data() + start.offset, block.data() + end};
 }
 
 std::size_t PeakIndex::Bytes() const {
@@ -106,10 +125,9 @@ std::size_t PeakIndex::Bytes() const {
 }
 
 std::vector<Point> PeakIndex::Peaks(std::size_t record) const {
-  const Start& start = starts_[record];
-  const std::uint8_t* p = blocks_[start.block].data() + start.offset;
+  const auto [begin, end] = BytesOf(record);
   std::vector<Point> peaks;
-  Walk(p, p + start.size, [&](std::uint32_t mz, unsigned level) {
+  Walk(begin, end, [&](std::uint32_t mz, unsigned level) {
     peaks.push_back({static_cast<double>(mz), LevelValue(static_cast<int>(level))});
   });
   return peaks;
@@ -166,7 +184,7 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
     mzPowered[m] = std::pow(static_cast<double>(m), options.mzPower);
   }
 
-  const auto scoreOf = [&](const Start& start) {
+  const auto scoreOf = [&](std::size_t record) {
     double recordCos = 0;
     double recordWeighted = 0;
     double recordMf = 0;
@@ -179,8 +197,8 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
     double n2 = 0;
     double lastA = 0;
     double lastB = 0;
-    const std::uint8_t* p = blocks_[start.block].data() + start.offset;
-    Walk(p, p + start.size, [&](std::uint32_t mz, unsigned level) {
+    const auto [begin, end] = BytesOf(record);
+    Walk(begin, end, [&](std::uint32_t mz, unsigned level) {
       const double m = mz;
       const double i = value[level];
       const double w = mzPowered[mz] * powered[level];
@@ -246,7 +264,7 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
       }
       const std::size_t last = std::min(starts_.size(), first + kChunk);
       for (std::size_t record = first; record < last; ++record) {
-        const Hit hit{record, scoreOf(starts_[record])};
+        const Hit hit{record, scoreOf(record)};
         if (heap.size() == count && !weaker(hit, heap.front())) {
           continue;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "spectrum/Similarity.h"
@@ -14,11 +15,12 @@ namespace quorvel::spectrum {
 
 // The peaks of a library's records kept in little memory, so that the library can be
 // searched again without reading its file: each record's peaks as the scores take them
-// on whole m/z (WholeMzPeaks), a byte a peak. The low 3 bits hold the step up from the
-// peak before (1 to 7; 0 where a longer step follows as a base-128 number), the high 5
-// bits the intensity on a log scale: level L stands for base / 1000^(L / 31), so that a
-// level is a step of about 25 % and the last one 0.1 % of the record's base peak (and
-// everything below it). Whole m/z below 1 or above 2^20 are no ion's and are not kept.
+// on whole m/z (WholeMzPeaks), a byte a peak. The low 4 bits hold the step up from the
+// peak before (1 to 15; 0 where a longer step follows as a base-128 number), the high 4
+// bits the intensity on a log scale: level L stands for base / 1000^(L / 15), so that a
+// level is a factor of about 1.6 and the last one 0.1 % of the record's base peak (and
+// everything below it). A library of 300,000 EI records of 100 peaks takes about 35 MB. Whole m/z
+// below 1 or above 2^20 are no ion's and are not kept.
 //   The scores it gives are those of Compare on whole m/z with the intensities as kept:
 // close enough to rank a library, not to report; a search scores its best few again
 // from their records (Rescore).
@@ -27,6 +29,8 @@ class PeakIndex {
   // Appends `spectrum` as the next record (records are numbered from 0 in this order).
   void Add(const Spectrum& spectrum);
   std::size_t Size() const { return starts_.size(); }
+  // Gives back the room kept for more records, once the last is added.
+  void ShrinkToFit();
   // The memory it holds, in bytes.
   std::size_t Bytes() const;
   // Record `record`'s peaks as kept: whole m/z, intensities on the log scale (base 1).
@@ -56,8 +60,8 @@ class PeakIndex {
   struct Start {
     std::uint32_t block;
     std::uint32_t offset;
-    std::uint32_t size;
   };
+  std::pair<const std::uint8_t*, const std::uint8_t*> BytesOf(std::size_t record) const;
   std::vector<std::vector<std::uint8_t>> blocks_;
   std::vector<Start> starts_;
   std::uint32_t highest_ = 0;  // the highest whole m/z of any record

@@ -34,19 +34,19 @@ Spectrum Made(std::mt19937& random) {
 
 TEST(PeakIndex, KeepsWholeMzAndIntensitiesOnTheLogScale) {
   PeakIndex index;
-  // Steps of 1, 7, 8 (no longer in the byte) and 500 (two bytes more); 0.01 % lies below
-  // the last level and is kept at it; 0 is no peak.
-  index.Add(Sticks({{12, 999}, {19, 500}, {27, 10}, {527, 0.1}, {528, 0}}));
+  // Steps of 12, 15, 16 (no longer in the byte: one byte more) and 485 (two more); 0.01 %
+  // lies below the last level and is kept at it; 0 is no peak.
+  index.Add(Sticks({{12, 999}, {27, 500}, {43, 10}, {528, 0.1}, {529, 0}}));
   index.Add(Sticks({}));
   index.Add(Sticks({{40.7, 300}, {41.2, 300}, {42, 150}}));
   ASSERT_EQ(index.Size(), 3U);
   const std::vector<Point> first = index.Peaks(0);
   ASSERT_EQ(first.size(), 4U);
-  const double expected[][2] = {{12, 1}, {19, 500.0 / 999}, {27, 10.0 / 999}, {527, 0.001}};
+  const double expected[][2] = {{12, 1}, {27, 500.0 / 999}, {43, 10.0 / 999}, {528, 0.001}};
   for (std::size_t i = 0; i < first.size(); ++i) {
     EXPECT_EQ(first[i].mz, expected[i][0]);
-    // A level is a step of 1000^(1/31), about 25 %: the nearest is within half of it.
-    EXPECT_NEAR(std::log(first[i].intensity / expected[i][1]), 0, std::log(1000.0) / 31 / 2 + 1e-12)
+    // A level is a factor of 1000^(1/15): the nearest is within half of one.
+    EXPECT_NEAR(std::log(first[i].intensity / expected[i][1]), 0, std::log(1000.0) / 15 / 2 + 1e-12)
         << i;
   }
   EXPECT_TRUE(index.Peaks(1).empty());
@@ -72,8 +72,8 @@ TEST(PeakIndex, RoughScoresFollowCompare) {
     Score score;
     double reach;  // how far a rough score may lie from Compare's
   };
-  for (const Case c : {Case{Score::kMatchFactor, 40}, Case{Score::kReverseMatchFactor, 40},
-                       Case{Score::kCosine, 0.03}, Case{Score::kWeightedCosine, 0.03}}) {
+  for (const Case c : {Case{Score::kMatchFactor, 60}, Case{Score::kReverseMatchFactor, 60},
+                       Case{Score::kCosine, 0.04}, Case{Score::kWeightedCosine, 0.04}}) {
     const auto hits = index.Best(query, library.size(), c.score, {}, 3);
     ASSERT_EQ(hits.size(), library.size());
     EXPECT_EQ(hits[0].record, 17U) << ScoreName(c.score);
