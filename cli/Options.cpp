@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "spectrum/PeakIndex.h"
+#include "spectrum/QueryScores.h"
 
 #include <charconv>
 #include <string_view>

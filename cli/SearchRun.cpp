@@ -1,8 +1,11 @@
 #include "SearchRun.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +15,16 @@
 #include "SpectrumRun.h"
 #include "io/InputFile.h"
 #include "io/Text.h"
-#include "spectrum/PeakIndex.h"
 #include "spectrum/Peaks.h"
+#include "spectrum/QueryScores.h"
 #include "spectrum/Similarity.h"
 #include "spectrum/SpectrumReader.h"
 
 namespace quorvel::cli {
 namespace {
+
+// The whole m/z up to which m^a is kept in a table (EI libraries end well below).
+constexpr std::uint32_t kWholeMzTable = 4096;
 
 struct Hit {
   std::size_t index = 0;
@@ -31,8 +37,7 @@ struct Hit {
 
 int RunSearch(const Options& options) {
   bool refusals = false;
-  const auto score =
-      spectrum::ScoreNamed(options.score).value_or(spectrum::PeakIndex::Score::kMatchFactor);
+  const auto score = spectrum::ScoreNamed(options.score).value_or(spectrum::Score::kMatchFactor);
   const spectrum::Spectrum query = LoadChosenSpectrum(options, refusals);
   spectrum::CompareOptions compare;
   compare.tolerance = options.mzTolerance;
@@ -79,11 +84,28 @@ int RunSearch(const Options& options) {
     batch.messages = reader.TakeMessages();
     return batch.count != 0 || !batch.messages.empty();
   };
+  // A query compared on whole m/z (its masses not accurate) is compared so with every
+  // record: each record's score is then worked out in one pass over its peaks, and only
+  // a record that may enter the best is compared whole (for every score and its shared
+  // peaks). The modified cosine needs the whole comparison of every record.
+  std::optional<spectrum::QueryScores> fast;
+  if (!spectrum::AccurateMasses(spectrum::ComparedPeaks(query, nullptr)) &&
+      score != spectrum::Score::kModifiedCosine) {
+    fast.emplace(query, compare, kWholeMzTable);
+  }
   const std::function<void(Batch&)> make = [&](Batch& batch) {
     batch.best.clear();
     for (std::size_t i = 0; i < batch.count; ++i) {
       spectrum::Spectrum& record = batch.spectra[i];
       spectrum::Finish(record, batch.kinds[i]);
+      if (fast && batch.best.size() == options.top) {
+        // Below the weakest kept, by more than rounding: not compared whole.
+        const double key = fast->Of(spectrum::WholeMzPeaks(record, nullptr), score);
+        const double weakest = batch.best.front().key;
+        if (key < weakest - 1e-9 * std::max(1.0, std::fabs(weakest))) {
+          continue;
+        }
+      }
       Hit hit;
       hit.scores = spectrum::Compare(query, record, compare);
       hit.key = spectrum::ScoreOf(hit.scores, score);

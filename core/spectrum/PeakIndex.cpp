@@ -1,5 +1,7 @@
 #include "spectrum/PeakIndex.h"
 
+#include "spectrum/QueryScores.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -140,36 +142,8 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
   if (count == 0 || starts_.empty()) {
     return {};
   }
-  // The query's peaks on dense tables by whole m/z: its intensity, its weighted-cosine
-  // weight m^a I^b and m sqrt(I), the match factor's weight; and its norms.
-  std::vector<Point> peaks = WholeMzPeaks(query, nullptr);
-  std::erase_if(peaks, [](const Point& p) { return !(p.mz >= 1 && p.mz <= kHighestMz); });
-  std::uint32_t top = 0;
-  for (const Point& p : peaks) {
-    top = std::max(top, static_cast<std::uint32_t>(p.mz));
-  }
-  top = std::min(top, highest_);
-  std::vector<double> qi(top + 1, 0);
-  std::vector<double> qw(top + 1, 0);
-  std::vector<double> qs(top + 1, 0);
-  double normCos = 0;
-  double normWeighted = 0;
-  double normMf = 0;
-  for (const Point& p : peaks) {
-    const double w =
-        std::pow(p.mz, options.mzPower) * std::pow(p.intensity, options.intensityPower);
-    normCos += p.intensity * p.intensity;
-    normWeighted += w * w;
-    normMf += p.mz * p.intensity;
-    const auto m = static_cast<std::uint32_t>(p.mz);
-    if (m <= top) {
-      qi[m] = p.intensity;
-      qw[m] = w;
-      qs[m] = p.mz * std::sqrt(p.intensity);
-    }
-  }
-  const auto n1 = static_cast<double>(peaks.size());
-  // The levels' intensity, its power b and its square root; m^a for every m/z held.
+  const QueryScores scores(query, options, highest_);
+  // The levels' intensity, its power b and its square root.
   std::array<double, kLevels> value{};
   std::array<double, kLevels> powered{};
   std::array<double, kLevels> root{};
@@ -179,69 +153,13 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
     powered[l] = std::pow(value[l], options.intensityPower);
     root[l] = std::sqrt(value[l]);
   }
-  std::vector<double> mzPowered(static_cast<std::size_t>(highest_) + 1);
-  for (std::size_t m = 0; m < mzPowered.size(); ++m) {
-    mzPowered[m] = std::pow(static_cast<double>(m), options.mzPower);
-  }
-
   const auto scoreOf = [&](std::size_t record) {
-    double recordCos = 0;
-    double recordWeighted = 0;
-    double recordMf = 0;
-    double dotCos = 0;
-    double dotWeighted = 0;
-    double dotMf = 0;
-    double sharedMf = 0;  // the query's part of normMf on shared m/z
-    double shared = 0;
-    double t2 = 0;
-    double n2 = 0;
-    double lastA = 0;
-    double lastB = 0;
+    QueryScores::Sums sums;
     const auto [begin, end] = BytesOf(record);
     Walk(begin, end, [&](std::uint32_t mz, unsigned level) {
-      const double m = mz;
-      const double i = value[level];
-      const double w = mzPowered[mz] * powered[level];
-      recordCos += i * i;
-      recordWeighted += w * w;
-      recordMf += m * i;
-      if (mz <= top && qi[mz] > 0) {
-        dotCos += qi[mz] * i;
-        dotWeighted += qw[mz] * w;
-        const double wa = qs[mz];
-        const double wb = m * root[level];
-        // sqrt(m Ia) sqrt(m Ib), where the ratios below weigh by m sqrt(I).
-        dotMf += wa * wb / m;
-        sharedMf += m * qi[mz];
-        if (shared > 0) {
-          const double r = (wa / lastA) / (wb / lastB);
-          t2 += std::min(r, 1 / r);
-          n2 += 1;
-        }
-        shared += 1;
-        lastA = wa;
-        lastB = wb;
-      }
+      scores.Add(sums, mz, value[level], powered[level], root[level]);
     });
-    if (shared == 0) {
-      return 0.0;
-    }
-    switch (score) {
-      case Score::kCosine:
-      case Score::kModifiedCosine:
-        return dotCos / std::sqrt(normCos * recordCos);
-      case Score::kWeightedCosine:
-        return dotWeighted / std::sqrt(normWeighted * recordWeighted);
-      case Score::kMatchFactor:
-      case Score::kReverseMatchFactor: {
-        const bool reverse = score == Score::kReverseMatchFactor;
-        const double n = reverse ? shared : n1;
-        const double t1 = dotMf * dotMf / ((reverse ? sharedMf : normMf) * recordMf);
-        const double t2Mean = n2 > 0 ? t2 / n2 : 0;
-        return std::min(999.0, 1000 * (n * t1 + n2 * t2Mean) / (n + n2));
-      }
-    }
-    return 0.0;
+    return scores.Final(sums, score);
   };
 
   // Each thread keeps the best `count` of the chunks it takes, a heap with the weakest
@@ -299,49 +217,6 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
     all.resize(count);
   }
   return all;
-}
-
-const char* ScoreName(PeakIndex::Score score) {
-  switch (score) {
-    case PeakIndex::Score::kMatchFactor:
-      return "match_factor";
-    case PeakIndex::Score::kReverseMatchFactor:
-      return "reverse_match_factor";
-    case PeakIndex::Score::kCosine:
-      return "cosine";
-    case PeakIndex::Score::kWeightedCosine:
-      return "weighted_cosine";
-    case PeakIndex::Score::kModifiedCosine:
-      return "modified_cosine";
-  }
-  return "match_factor";
-}
-
-std::optional<PeakIndex::Score> ScoreNamed(std::string_view name) {
-  for (const auto score : {PeakIndex::Score::kMatchFactor, PeakIndex::Score::kReverseMatchFactor,
-                           PeakIndex::Score::kCosine, PeakIndex::Score::kWeightedCosine,
-                           PeakIndex::Score::kModifiedCosine}) {
-    if (name == ScoreName(score)) {
-      return score;
-    }
-  }
-  return std::nullopt;
-}
-
-double ScoreOf(const Comparison& comparison, PeakIndex::Score score) {
-  switch (score) {
-    case PeakIndex::Score::kMatchFactor:
-      return comparison.matchFactor;
-    case PeakIndex::Score::kReverseMatchFactor:
-      return comparison.reverseMatchFactor;
-    case PeakIndex::Score::kCosine:
-      return comparison.cosine;
-    case PeakIndex::Score::kWeightedCosine:
-      return comparison.weightedCosine;
-    case PeakIndex::Score::kModifiedCosine:
-      return comparison.modifiedCosine;
-  }
-  return comparison.matchFactor;
 }
 
 }  // namespace quorvel::spectrum

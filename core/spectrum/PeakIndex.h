@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "spectrum/QueryScores.h"
 #include "spectrum/Similarity.h"
 #include "spectrum/Spectrum.h"
 
@@ -36,10 +37,7 @@ class PeakIndex {
   // Record `record`'s peaks as kept: whole m/z, intensities on the log scale (base 1).
   std::vector<Point> Peaks(std::size_t record) const;
 
-  // The scores a search may rank by. The index ranks by the modified cosine as by the
-  // plain one: the peaks of an analogue shifted by the M+'s difference count only where
-  // the best few are scored again from their records.
-  enum class Score { kMatchFactor, kReverseMatchFactor, kCosine, kWeightedCosine, kModifiedCosine };
+  using Score = spectrum::Score;
   struct Hit {
     std::size_t record = 0;
     double score = 0;
@@ -66,12 +64,5 @@ class PeakIndex {
   std::vector<Start> starts_;
   std::uint32_t highest_ = 0;  // the highest whole m/z of any record
 };
-
-// The name of a score as --score and the window write it ("match_factor", "cosine",
-// ...), and the score of a name (nothing for another name).
-const char* ScoreName(PeakIndex::Score score);
-std::optional<PeakIndex::Score> ScoreNamed(std::string_view name);
-// Comparison's value of `score`.
-double ScoreOf(const Comparison& comparison, PeakIndex::Score score);
 
 }  // namespace quorvel::spectrum

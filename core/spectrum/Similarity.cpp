@@ -10,15 +10,6 @@
 namespace quorvel::spectrum {
 namespace {
 
-// Whether most of `peaks` carry a m/z that is not a whole number.
-bool Accurate(const std::vector<Point>& peaks) {
-  std::size_t off = 0;
-  for (const Point& peak : peaks) {
-    off += std::fabs(peak.mz - std::nearbyint(peak.mz)) > 1e-6 ? 1 : 0;
-  }
-  return !peaks.empty() && 2 * off > peaks.size();
-}
-
 // `peaks` (ascending by m/z) on whole m/z, intensities on one summed, ascending: the
 // whole m/z rises with m/z, so that one pass sums them.
 std::vector<Point> OnWholeMz(const std::vector<Point>& peaks) {
@@ -161,6 +152,14 @@ double MatchFactor(const std::vector<Point>& a, const std::vector<Point>& b,
 
 }  // namespace
 
+bool AccurateMasses(const std::vector<Point>& peaks) {
+  std::size_t off = 0;
+  for (const Point& peak : peaks) {
+    off += std::fabs(peak.mz - std::nearbyint(peak.mz)) > 1e-6 ? 1 : 0;
+  }
+  return !peaks.empty() && 2 * off > peaks.size();
+}
+
 // The published reconstruction's rounding.
 double WholeMz(double mz) {
   return std::ceil(mz - 0.649);
@@ -230,7 +229,7 @@ Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& o
   }
   result.leftOut = outA;
   result.leftOut.insert(result.leftOut.end(), outB.begin(), outB.end());
-  result.accurate = Accurate(pa) && Accurate(pb);
+  result.accurate = AccurateMasses(pa) && AccurateMasses(pb);
   if (!result.accurate) {
     pa = OnWholeMz(pa);
     pb = OnWholeMz(pb);

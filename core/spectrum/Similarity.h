@@ -71,6 +71,10 @@ Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& o
 // peaks' apexes, but those LeftOut would list (appended to `leftOut`).
 std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut);
 
+// Whether most of `peaks` carry an m/z that is not a whole number: two such spectra are
+// compared peak to peak within the tolerance, any others on whole m/z.
+bool AccurateMasses(const std::vector<Point>& peaks);
+
 // The whole m/z a peak at `mz` is compared at: ceil(mz - 0.649).
 double WholeMz(double mz);
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "spectrum/QueryScores.h"
 #include "spectrum/Similarity.h"
 
 // Scores of two spectra against hand computation: the plain cosine sum(a b) /
@@ -29,8 +31,7 @@ TEST(Similarity, CosinesAgainstHandValues) {
       {"itself", a, 1},
       {"no shared peak", Sticks({{42, 10}, {44, 20}}), 0},
       // One peak more in B (57 at 300): the norm of B grows, the dot stays.
-      {"one peak more",
-       Sticks({{41, 100}, {43, 999}, {55, 640}, {57, 300}}),
+      {"one peak more", Sticks({{41, 100}, {43, 999}, {55, 640}, {57, 300}}),
        (na * na) / (na * std::sqrt(na * na + 300.0 * 300))},
       // Centroids of one whole m/z are summed: 43.1 and 42.8 both count at 43.
       {"summed on one m/z", Sticks({{41, 100}, {42.8, 499}, {43.1, 500}, {55, 640}}), 1},
@@ -59,8 +60,11 @@ TEST(Similarity, CosinesAgainstHandValues) {
 TEST(Similarity, MetastableAndDoublyChargedPeaksAreLeftOut) {
   Spectrum profile;
   profile.continuous = true;
-  profile.peaks = {{39.5, 300, 0.04}, {46.43, 200, 0.42}, {65, 4000, 0.065},
-                   {79, 2000, 0.079}, {91, 10000, 0.091}};
+  profile.peaks = {{39.5, 300, 0.04},
+                   {46.43, 200, 0.42},
+                   {65, 4000, 0.065},
+                   {79, 2000, 0.079},
+                   {91, 10000, 0.091}};
   for (const Peak& peak : profile.peaks) {
     profile.points.push_back({peak.apex, peak.height});
   }
@@ -91,6 +95,31 @@ TEST(Similarity, AccurateMassesAndTheModifiedCosine) {
   CompareOptions narrow;
   narrow.tolerance = 0.0001;
   EXPECT_EQ(Compare(a, b, narrow).shared.size(), 0U);
+}
+
+// A search's one-pass scores of a query on whole m/z are Compare's, for records of whole
+// masses, of accurate masses (compared on whole m/z against such a query), with peaks
+// summed on one whole m/z, sharing nothing, or with m/z beyond the table of m^a.
+TEST(Similarity, OnePassScoresAreCompares) {
+  const Spectrum query = Sticks({{39, 120}, {41, 999}, {43, 10}, {55, 640}, {57, 300}});
+  const Spectrum records[] = {
+      Sticks({{39, 50}, {41, 700}, {55, 999}, {69, 20}}),
+      Sticks({{40.9, 400}, {41.2, 500}, {43.05, 10}, {57.0701, 999}}),
+      Sticks({{100, 5}, {101, 10}}),
+      Sticks({{41, 999}, {5000, 400}}),
+      query,
+  };
+  const QueryScores scores(query, {}, 100);
+  for (const Spectrum& record : records) {
+    const Comparison exact = Compare(query, record);
+    for (const Score score : {Score::kMatchFactor, Score::kReverseMatchFactor, Score::kCosine,
+                              Score::kWeightedCosine}) {
+      const double expected = ScoreOf(exact, score);
+      EXPECT_NEAR(scores.Of(WholeMzPeaks(record, nullptr), score), expected,
+                  1e-12 * std::max(1.0, expected))
+          << ScoreName(score) << " of a record of " << record.points.size() << " peaks";
+    }
+  }
 }
 
 }  // namespace
