@@ -10,6 +10,8 @@
 #                         after Calculate, the pointer on the row the spectrum supports
 #   broad-peak.png        a profile's broad peak chosen from the keyboard, explained by
 #                         the pair of peaks behind it with its energy release at 8 kV
+#   head-to-tail.png      a small library searched for its first record, the third hit
+#                         set head to tail against it
 # Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
 set -euo pipefail
 quorvel=$1
@@ -161,4 +163,27 @@ sleep 0.3
 xdotool mousemove --window "$plot" 300 60
 sleep 0.5
 xwd -silent -id "$plot" | xwdtopnm 2>/dev/null | pnmtopng >"$out/broad-peak.png"
+kill "${pids[4]}" 2>/dev/null || true
+sleep 0.5
+
+# A library of four made-up aromatics searched for its first record from the keyboard;
+# the third hit chosen in the hit list.
+{
+  printf 'Name: Made-up toluene\nNum Peaks: 6\n39 20\n51 10\n63 12\n65 15\n91 999\n92 620\n\n'
+  printf 'Name: Made-up ethylbenzene\nNum Peaks: 7\n39 10\n51 15\n65 10\n77 80\n91 999\n105 30\n106 310\n\n'
+  printf 'Name: Made-up benzaldehyde\nNum Peaks: 5\n50 200\n51 420\n77 999\n105 950\n106 900\n\n'
+  printf 'Name: Made-up xylene\nNum Peaks: 6\n39 10\n51 12\n65 9\n77 60\n91 999\n105 250\n'
+} >"$tmp/aromatics.msp"
+"$quorvel" "$tmp/aromatics.msp" >"$tmp/quorvel4.log" 2>&1 &
+pids+=($!)
+plot=$(timeout 20 xdotool search --sync --name 'aromatics\.msp$' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$plot" 2>/dev/null || true
+xdotool key --window "$plot" --clearmodifiers alt+l
+compare=$(timeout 20 xdotool search --sync --name '^Compare: ' | head -n 1)
+sleep 1
+xdotool windowactivate --sync "$compare" 2>/dev/null || true
+xdotool key --clearmodifiers alt+h Tab Tab Tab Tab Down Down Down
+sleep 0.5
+xwd -silent -id "$compare" | xwdtopnm 2>/dev/null | pnmtopng >"$out/head-to-tail.png"
 echo "screenshots in $out"

@@ -178,14 +178,20 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   buttons->addWidget(UseMionBtn);
   buttons->addWidget(SaveBtn);
   buttons->addWidget(ExportBtn);
-  buttons->addWidget(SchemeBtn);
   buttons->addStretch(1);
   buttons->addWidget(Status);
   auto* explainsHead = new QHBoxLayout;
   explainsHead->addWidget(ExplainsTitle, 1);
   explainsHead->addWidget(voltageLabel);
   explainsHead->addWidget(Voltage);
-  buttons->insertWidget(4, Magnify);
+  buttons->insertWidget(3, Magnify);
+  // A second row for what reads the spectrum as a whole: its scheme, and how it compares
+  // with library records (in one row with the others the window would grow wider).
+  auto* reading = new QHBoxLayout;
+  reading->addWidget(SchemeBtn);
+  reading->addWidget(CompareBtn);
+  reading->addWidget(SearchBtn);
+  reading->addStretch(1);
   // Below the plot: what explains the m* and, beside it, the peaks in view.
   auto* explainsColumn = new QVBoxLayout;
   explainsColumn->addLayout(explainsHead);
@@ -194,9 +200,6 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   auto* peaksHead = new QHBoxLayout;
   peaksHead->addWidget(PeaksTitle);
   peaksHead->addStretch(1);
-  // What compares the spectrum with others stands over the peaks it compares.
-  peaksHead->addWidget(CompareBtn);
-  peaksHead->addWidget(SearchBtn);
   peaksColumn->addLayout(peaksHead);
   peaksColumn->addWidget(Peaks, 1);
   auto* tables = new QHBoxLayout;
@@ -206,6 +209,7 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   main->addWidget(Plot, 3);
   main->addLayout(tables, 1);
   main->addLayout(buttons);
+  main->addLayout(reading);
   auto* all = new QHBoxLayout(this);
   all->addLayout(main, 3);
   all->addWidget(side_, 1);
@@ -296,15 +300,15 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   Filter->installEventFilter(this);
   setTabOrder(Plot, Voltage);
   setTabOrder(Voltage, Explains);
-  setTabOrder(Explains, CompareBtn);
-  setTabOrder(CompareBtn, SearchBtn);
-  setTabOrder(SearchBtn, Peaks);
+  setTabOrder(Explains, Peaks);
   setTabOrder(Peaks, UseMionBtn);
   setTabOrder(UseMionBtn, SaveBtn);
   setTabOrder(SaveBtn, ExportBtn);
-  setTabOrder(ExportBtn, SchemeBtn);
-  setTabOrder(SchemeBtn, Magnify);
-  setTabOrder(Magnify, Filter);
+  setTabOrder(ExportBtn, Magnify);
+  setTabOrder(Magnify, SchemeBtn);
+  setTabOrder(SchemeBtn, CompareBtn);
+  setTabOrder(CompareBtn, SearchBtn);
+  setTabOrder(SearchBtn, Filter);
   setTabOrder(Filter, Chooser);
   Explain();
   PeaksFollowPlot();
