@@ -10,7 +10,7 @@
 #                         after Calculate, the pointer on the row the spectrum supports
 #   broad-peak.png        a profile's broad peak chosen from the keyboard, explained by
 #                         the pair of peaks behind it with its energy release at 8 kV
-#   head-to-tail.png      a small library searched for its first record, the third hit
+#   head-to-tail.png      a small library searched for its first record, the fourth hit
 #                         set head to tail against it
 # Usage: make-screenshots.sh QUORVEL_BINARY OUTPUT_DIR   (needs netpbm and xclip)
 set -euo pipefail
@@ -167,7 +167,7 @@ kill "${pids[4]}" 2>/dev/null || true
 sleep 0.5
 
 # A library of four made-up aromatics searched for its first record from the keyboard;
-# the third hit chosen in the hit list.
+# the fourth hit chosen in the hit list.
 {
   printf 'Name: Made-up toluene\nNum Peaks: 6\n39 20\n51 10\n63 12\n65 15\n91 999\n92 620\n\n'
   printf 'Name: Made-up ethylbenzene\nNum Peaks: 7\n39 10\n51 15\n65 10\n77 80\n91 999\n105 30\n106 310\n\n'
