@@ -97,6 +97,30 @@ TEST(Similarity, AccurateMassesAndTheModifiedCosine) {
   EXPECT_EQ(Compare(a, b, narrow).shared.size(), 0U);
 }
 
+// Made-up spectra in the shape the facts describe: a methyl benzoate-like spectrum as two
+// instruments give it (intensities off, a few small peaks of each's own) scores well above
+// an acetophenone-like analogue (the same 105, 77, 51 ions, M+ 120 and a strong 43) by the
+// identity scores, while the modified cosine, which also pairs 136 with 120, lifts the
+// analogue above its plain cosine.
+TEST(Similarity, TheSameCompoundOnTwoInstrumentsAgainstAnAnalogue) {
+  Spectrum first = Sticks(
+      {{50, 15}, {51, 30}, {77, 70}, {78, 4.5}, {105, 100}, {106, 8}, {136, 25}, {137, 2.3}});
+  Spectrum second =
+      Sticks({{39, 6}, {50, 20}, {51, 38}, {74, 5}, {77, 60}, {105, 100}, {106, 7}, {136, 30}});
+  Spectrum analogue =
+      Sticks({{43, 60}, {50, 12}, {51, 35}, {77, 80}, {78, 5}, {105, 100}, {106, 8}, {120, 30}});
+  first.mion = second.mion = 136;
+  analogue.mion = 120;
+  const Comparison same = Compare(first, second);
+  const Comparison other = Compare(first, analogue);
+  EXPECT_GT(same.matchFactor, 700);
+  EXPECT_GT(same.matchFactor, other.matchFactor + 100);
+  EXPECT_GT(same.weightedCosine, other.weightedCosine);
+  EXPECT_GT(same.cosine, other.cosine);
+  EXPECT_EQ(same.modifiedCosine, same.cosine);  // one M+: nothing shifted
+  EXPECT_GT(other.modifiedCosine, other.cosine);
+}
+
 // A search's one-pass scores of a query on whole m/z are Compare's, for records of whole
 // masses, of accurate masses (compared on whole m/z against such a query), with peaks
 // summed on one whole m/z, sharing nothing, or with m/z beyond the table of m^a.
