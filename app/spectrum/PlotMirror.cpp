@@ -214,12 +214,26 @@ void TPeakPlot::RenderMirror(QPainter& painter, QSize size) const {
   DrawOnBackground(painter, QPointF(titleBox.left() + 1, titleBox.top() + metrics.ascent()),
                    MirrorTitle(area, metrics), background);
   painter.restore();
+  // The spectrum's title at the top right, or the top left where a peak and its label
+  // reach up into it there.
   const QString title = metrics.elidedText(mirror_->title, Qt::ElideRight, room);
+  const double width = metrics.horizontalAdvance(title) + 2;
+  const double highest = TopPercent();
+  const auto crossed = [&](double left) {
+    return std::any_of(marks_.begin(), marks_.end(), [&](const Mark& mark) {
+      const double x = XOf(mark.mz, upper);
+      return mark.mz >= low_ && mark.mz <= high_ && x >= left - 3 && x <= left + width + 3 &&
+             YOf(mark.mz, mark.percent, upper, highest) - metrics.height() - 2 <
+                 upper.top() + metrics.height() + 2;
+    });
+  };
+  double left = upper.right() - 5 - width;
+  if (crossed(left) && !crossed(upper.left() + 5)) {
+    left = upper.left() + 5;
+  }
   painter.setPen(kTraceColour);
-  DrawOnBackground(painter,
-                   QPointF(upper.right() - 4 - metrics.horizontalAdvance(title),
-                           upper.top() + metrics.ascent() + 2),
-                   title, background);
+  DrawOnBackground(painter, QPointF(left + 1, upper.top() + metrics.ascent() + 2), title,
+                   background);
 }
 
 }  // namespace quorvel
