@@ -88,7 +88,10 @@ void TOpenedFile::Read() {
   std::string messages;
   std::size_t refused = 0;
   std::string failure;
-  auto index = std::make_unique<spectrum::PeakIndex>();
+  // The index is built here and handed over with Done; the window's thread reads built_
+  // only once the Done posted after the last write has reached it.
+  built_ = std::make_unique<spectrum::PeakIndex>();
+  spectrum::PeakIndex* index = built_.get();
   try {
     const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
     spectrum::SpectrumReader reader(file.get(), path_.toStdString());
@@ -155,8 +158,8 @@ void TOpenedFile::Read() {
     failure = std::string(MessageOf(error));
   }
   deliver([this, messages = QString::fromStdString(messages), refused,
-           failure = QString::fromStdString(failure), index = std::move(index)]() mutable {
-    index_ = std::move(index);
+           failure = QString::fromStdString(failure)] {
+    index_ = std::move(built_);
     messages_ = messages;
     refused_ = refused;
     failure_ = failure;

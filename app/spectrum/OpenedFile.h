@@ -96,6 +96,7 @@ class TOpenedFile : public QObject {
   std::size_t refused_ = 0;
   QString failure_;
   std::unique_ptr<spectrum::PeakIndex> index_ = std::make_unique<spectrum::PeakIndex>();
+  std::unique_ptr<spectrum::PeakIndex> built_;  // by the reading thread, until Done
   std::atomic<std::uint64_t> bytesRead_{0};
   std::atomic<bool> stopping_{false};
   std::thread reader_;
