@@ -183,7 +183,7 @@ xdotool key --window "$plot" --clearmodifiers alt+l
 compare=$(timeout 20 xdotool search --sync --name '^Compare: ' | head -n 1)
 sleep 1
 xdotool windowactivate --sync "$compare" 2>/dev/null || true
-xdotool key --clearmodifiers alt+h Tab Tab Tab Tab Down Down Down
+xdotool mousemove --window "$compare" 760 216 click 1
 sleep 0.5
 xwd -silent -id "$compare" | xwdtopnm 2>/dev/null | pnmtopng >"$out/head-to-tail.png"
 echo "screenshots in $out"

@@ -187,6 +187,19 @@ TCompareWindow::TCompareWindow(spectrum::Spectrum shown, const TOpenedFile& libr
   all->addLayout(main, 3);
   all->addLayout(side, 1);
 
+  // Tab goes as the eye does: the plot, what is below it, then the column at the right.
+  setTabOrder(Plot, Scores);
+  setTabOrder(Scores, Tolerance);
+  setTabOrder(Tolerance, SaveBtn);
+  setTabOrder(SaveBtn, SharedPeaks);
+  setTabOrder(SharedPeaks, Lists);
+  setTabOrder(Lists, Filter);
+  setTabOrder(Filter, Records);
+  setTabOrder(Records, ScoreBox);
+  setTabOrder(ScoreBox, SearchBtn);
+  setTabOrder(SearchBtn, CancelBtn);
+  setTabOrder(CancelBtn, Hits);
+  setTabOrder(Hits, OtherFileBtn);
   Plot->SetSpectrum(&shown_);
   Scores->setText(QStringLiteral("Choose a record to compare with, or search the library"));
   SetLibrary(library);
@@ -316,10 +329,11 @@ void TCompareWindow::Recompare() {
   QString text =
       QStringLiteral(
           "Match factor %1\nReverse match factor %2\nCosine %3\nWeighted cosine %4\n"
-          "Analogue score (modified cosine) %5\n%6 peaks shared%7")
+          "Analogue score (modified cosine) %5\n%6 shared%7")
           .arg(Fixed(c.matchFactor, 0), Fixed(c.reverseMatchFactor, 0), Fixed(c.cosine, 4),
                Fixed(c.weightedCosine, 4), Fixed(c.modifiedCosine, 4))
-          .arg(c.shared.size())
+          .arg(c.shared.size() == 1 ? QStringLiteral("1 peak")
+                                    : QStringLiteral("%1 peaks").arg(c.shared.size()))
           .arg(c.accurate ? QStringLiteral(", within %1").arg(Fixed(options.tolerance, 3))
                           : QStringLiteral(" on whole m/z"));
   if (!c.leftOut.empty()) {
