@@ -6,26 +6,19 @@ import io
 import json
 import os
 import subprocess
-import sys
 import tempfile
 
-CALC = sys.argv[1]
-ENV = dict(os.environ, LC_ALL="C")
-failures = []
+import calc_checks
+from calc_checks import CALC, ENV, check, report
+
 
 ROW1 = "     0.002\t   386.000\t   371.000\t    15.000\t   356.583\r\n"
 ROW2 = "     0.036\t   384.000\t   370.000\t    14.000\t   356.510\r\n"
 FAULT_ROW = "     0.000\t    -1.000\t     2.000\t    -3.000\t    -4.000\r\n"
 
 
-def run(*args, stdin=b"", env=ENV):
-    done = subprocess.run([CALC, *args], input=stdin, capture_output=True, env=env)
-    return done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), done.returncode
-
-
-def check(name, expected, actual):
-    if expected != actual:
-        failures.append(f"{name}\n  expected: {expected!r:.2000}\n  actual:   {actual!r:.2000}")
+def run(*args, **options):
+    return calc_checks.run(*args, encoding="latin-1", **options)
 
 
 def batch(text, *args):
@@ -218,7 +211,4 @@ check("losses json of a two-step loss",
 # Without --losses every format keeps its bytes: the checks above of the worked example,
 # the CSV and the JSON run without it.
 
-if failures:
-    print("\n".join("FAIL " + f for f in failures))
-    sys.exit(1)
-print("all batch, tolerance and format checks passed")
+report("batch, tolerance and format")

@@ -6,24 +6,12 @@ import json
 import os
 import random
 import subprocess
-import sys
 import tempfile
 
-CALC = os.path.abspath(sys.argv[1])
+from calc_checks import check, check_usage_errors, report, run
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 NUMPY = os.path.join(HERE, "..", "..", "bench", "numpy_compare.py")
-ENV = dict(os.environ, LC_ALL="C")
-failures = []
-
-
-def run(*args):
-    done = subprocess.run([CALC, *args], capture_output=True, env=ENV)
-    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), done.returncode
-
-
-def check(name, expected, actual):
-    if expected != actual:
-        failures.append(f"{name}\n  expected: {expected!r:.3000}\n  actual:   {actual!r:.3000}")
 
 
 def write(path, peaks):
@@ -128,18 +116,11 @@ with tempfile.TemporaryDirectory() as tmp:
           ("", 1, True))
     check("compare: an index out of range", run("--compare", a, library, "--index-b", "999")[2], 1)
 
-for args in (["--search", "x.msp", "--spectrum", "q.txt", "--top", "0"],
-             ["--search", "x.msp", "--spectrum", "q.txt", "--score", "best"],
-             ["--compare", "a", "b", "--mz-tolerance", "-0.1"],
-             ["--compare", "a", "b", "--weights", "3"],
-             ["--search", "x.msp"],
-             ["--top", "3", "356.58", "386"],
-             ["--index-b", "2", "356.58", "386"]):
-    out, err, status = run(*args)
-    check(f"usage: {' '.join(args)}", (out, status, err.endswith("(see quorvel-calc --help)\n")),
-          ("", 2, True))
-
-if failures:
-    print("\n".join("FAIL " + f for f in failures))
-    sys.exit(1)
-print("all compare checks passed")
+check_usage_errors((["--search", "x.msp", "--spectrum", "q.txt", "--top", "0"],
+                    ["--search", "x.msp", "--spectrum", "q.txt", "--score", "best"],
+                    ["--compare", "a", "b", "--mz-tolerance", "-0.1"],
+                    ["--compare", "a", "b", "--weights", "3"],
+                    ["--search", "x.msp"],
+                    ["--top", "3", "356.58", "386"],
+                    ["--index-b", "2", "356.58", "386"]))
+report("compare")

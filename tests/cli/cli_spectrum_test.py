@@ -11,20 +11,14 @@ import subprocess
 import sys
 import tempfile
 
-CALC = os.path.abspath(sys.argv[1])
+import calc_checks
+from calc_checks import CALC, ENV, check, report
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "spectra")
-ENV = dict(os.environ, LC_ALL="C")
-failures = []
 
 
-def run(*args, stdin=b"", env=ENV, cwd=DATA):
-    done = subprocess.run([CALC, *args], input=stdin, capture_output=True, env=env, cwd=cwd)
-    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), done.returncode
-
-
-def check(name, expected, actual):
-    if expected != actual:
-        failures.append(f"{name}\n  expected: {expected!r:.3000}\n  actual:   {actual!r:.3000}")
+def run(*args, cwd=DATA, **options):
+    return calc_checks.run(*args, cwd=cwd, **options)
 
 
 # --peaks: a JCAMP-DX peak table, a compressed profile and an MSP library.
@@ -249,7 +243,4 @@ for args, message in [
     out, err, status = run(*args)
     check(f"usage {args}", (err.splitlines()[0], status), (f"quorvel-calc: {message}", 2))
 
-if failures:
-    print("\n".join("FAIL " + f for f in failures))
-    sys.exit(1)
-print("all spectrum checks passed")
+report("spectrum")

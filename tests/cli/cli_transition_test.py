@@ -10,23 +10,16 @@ import json
 import math
 import os
 import subprocess
-import sys
 import tempfile
 
-CALC = os.path.abspath(sys.argv[1])
+import calc_checks
+from calc_checks import CALC, ENV, check, check_usage_errors, report
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "spectra")
-ENV = dict(os.environ, LC_ALL="C")
-failures = []
 
 
 def run(*args, cwd=DATA):
-    done = subprocess.run([CALC, *args], capture_output=True, env=ENV, cwd=cwd)
-    return done.stdout.decode("utf-8"), done.stderr.decode("utf-8"), done.returncode
-
-
-def check(name, expected, actual):
-    if expected != actual:
-        failures.append(f"{name}\n  expected: {expected!r:.3000}\n  actual:   {actual!r:.3000}")
+    return calc_checks.run(*args, cwd=cwd)
 
 
 def tab_rows(out):
@@ -289,33 +282,26 @@ out, err, status = run("--scheme", "cholesterol-like.msp")
 check("scheme of sticks without --mstar", (out, status, "--mstar" in err), ("", 1, True))
 
 # --- usage errors of the new options: status 2 ------------------------------------------
-for args in (["--candidates", "x.jdx", "--voltage", "0"],
-             ["--candidates", "x.jdx", "--voltage", "-8000"],
-             ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "-1", "56.5"],
-             ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "5mDa", "56.5"],
-             ["--spectrum", "hr.msp", "--mass-tolerance", "5", "56.5"],
-             ["--mass-tolerance", "5", "--losses", "56.5", "120"],
-             ["--voltage", "8000", "56.5", "120"],
-             ["--peaks", "hr.msp", "--charges"],
-             ["--partners", "C6H4Cl2", "C6H4Xx"],
-             ["--partners", "C6H4Cl", "C6H4Cl2"],
-             ["--partners", "C6H4Cl2", "C6H4Cl2"],
-             ["--partners", "C6H4Cl2"],
-             ["--partners", "C6H4Cl2", "C6H4Cl", "--min-height", "101"],
-             ["--partners", "C6H4Cl2", "C6H4Cl", "--charges"],
-             ["--partners", "C6H4Cl2", "C6H4Cl", "--peaks", "x.msp"],
-             ["--min-height", "5", "56.5", "120"],
-             ["--format", "dot", "56.5", "120"],
-             ["--scheme", "x.jdx", "--mstar", "0"],
-             ["--scheme", "x.jdx", "--mstar", ","],
-             ["--scheme", "x.jdx", "--formula", "C6Xx"],
-             ["--mstar", "56.5", "56.5", "120"],
-             ["--scheme", "x.jdx", "56.5"]):
-    out, err, status = run(*args)
-    check(f"usage: {' '.join(args)}", (out, status, err.endswith("(see quorvel-calc --help)\n")),
-          ("", 2, True))
-
-if failures:
-    print("\n".join("FAIL " + f for f in failures))
-    sys.exit(1)
-print("all transition checks passed")
+check_usage_errors((["--candidates", "x.jdx", "--voltage", "0"],
+                    ["--candidates", "x.jdx", "--voltage", "-8000"],
+                    ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "-1", "56.5"],
+                    ["--spectrum", "hr.msp", "--losses", "--mass-tolerance", "5mDa", "56.5"],
+                    ["--spectrum", "hr.msp", "--mass-tolerance", "5", "56.5"],
+                    ["--mass-tolerance", "5", "--losses", "56.5", "120"],
+                    ["--voltage", "8000", "56.5", "120"],
+                    ["--peaks", "hr.msp", "--charges"],
+                    ["--partners", "C6H4Cl2", "C6H4Xx"],
+                    ["--partners", "C6H4Cl", "C6H4Cl2"],
+                    ["--partners", "C6H4Cl2", "C6H4Cl2"],
+                    ["--partners", "C6H4Cl2"],
+                    ["--partners", "C6H4Cl2", "C6H4Cl", "--min-height", "101"],
+                    ["--partners", "C6H4Cl2", "C6H4Cl", "--charges"],
+                    ["--partners", "C6H4Cl2", "C6H4Cl", "--peaks", "x.msp"],
+                    ["--min-height", "5", "56.5", "120"],
+                    ["--format", "dot", "56.5", "120"],
+                    ["--scheme", "x.jdx", "--mstar", "0"],
+                    ["--scheme", "x.jdx", "--mstar", ","],
+                    ["--scheme", "x.jdx", "--formula", "C6Xx"],
+                    ["--mstar", "56.5", "56.5", "120"],
+                    ["--scheme", "x.jdx", "56.5"]))
+report("transition")
