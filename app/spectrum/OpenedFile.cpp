@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <mutex>
 
 #include "Errors.h"
 #include "io/InputFile.h"
@@ -35,7 +37,21 @@ std::uint64_t Fingerprint(const spectrum::Spectrum& spectrum) {
 }  // namespace
 
 TOpenedFile::TOpenedFile(const QString& path, QObject* parent)
-    : QObject(parent), path_(path), stamp_(StampNow()), reader_([this] { Read(); }) {}
+    : QObject(parent), path_(path), stamp_(StampNow()) {
+  connect(this, &TOpenedFile::Posted, this, &TOpenedFile::RunPosted, Qt::QueuedConnection);
+  reader_ = std::thread([this] { Read(); });
+}
+
+void TOpenedFile::RunPosted() {
+  std::deque<std::function<void()>> work;
+  {
+    const std::lock_guard<std::mutex> lock(postedLock_);
+    work.swap(posted_);
+  }
+  for (auto& done : work) {
+    done();
+  }
+}
 
 TOpenedFile::~TOpenedFile() {
   stopping_ = true;
@@ -80,10 +96,15 @@ spectrum::Spectrum TOpenedFile::Load(std::size_t i) const {
 }
 
 void TOpenedFile::Read() {
-  // Everything the thread makes reaches the window through queued calls, in order, on
-  // the window's thread; nothing here touches what the window reads.
-  const auto deliver = [this](auto&& work) {
-    QMetaObject::invokeMethod(this, std::forward<decltype(work)>(work), Qt::QueuedConnection);
+  // Everything the thread makes reaches the window as work queued here, done in order
+  // on the window's thread when Posted arrives there; nothing here touches what the
+  // window reads.
+  const auto deliver = [this](std::function<void()> work) {
+    {
+      const std::lock_guard<std::mutex> lock(postedLock_);
+      posted_.push_back(std::move(work));
+    }
+    Q_EMIT Posted();
   };
   std::string messages;
   std::size_t refused = 0;

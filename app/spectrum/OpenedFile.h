@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -63,6 +65,9 @@ class TOpenedFile : public QObject {
  Q_SIGNALS:
   void Arrived(std::size_t first, std::size_t count);
   void Done();
+  // The reading thread has queued work for this object's thread (RunPosted): for its own
+  // use.
+  void Posted();
 
  private:
   // What is kept of a spectrum: where its record starts, its number, how many points it
@@ -82,7 +87,8 @@ class TOpenedFile : public QObject {
     std::int64_t changed = 0;
     bool operator==(const Stamp&) const = default;
   };
-  void Read();  // on the reading thread
+  void Read();       // on the reading thread
+  void RunPosted();  // on this object's thread
   Stamp StampNow() const;
 
   QString path_;
@@ -99,6 +105,8 @@ class TOpenedFile : public QObject {
   std::unique_ptr<spectrum::PeakIndex> built_;  // by the reading thread, until Done
   std::atomic<std::uint64_t> bytesRead_{0};
   std::atomic<bool> stopping_{false};
+  std::mutex postedLock_;
+  std::deque<std::function<void()>> posted_;
   std::thread reader_;
 };
 
