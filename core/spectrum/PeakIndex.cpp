@@ -21,22 +21,25 @@ double LevelValue(int level) {
   return std::pow(1000.0, -static_cast<double>(level) / (kLevels - 1));
 }
 
-// The level nearest to `ratio` (of the base peak, in (0, 1]) on the log scale: the
-// boundaries lie halfway between levels, found by bisection rather than a logarithm
-// (a library holds tens of millions of peaks).
+// The boundaries of the levels, halfway between them on the log scale, descending.
+const std::array<double, kLevels - 1> kBounds = [] {
+  std::array<double, kLevels - 1> bounds{};
+  for (int i = 0; i < kLevels - 1; ++i) {
+    bounds[static_cast<std::size_t>(i)] =
+        std::pow(1000.0, -(static_cast<double>(i) + 0.5) / (kLevels - 1));
+  }
+  return bounds;
+}();
+
+// The level nearest to `ratio` (of the base peak, in (0, 1]) on the log scale: how many
+// boundaries lie above it, counted without a branch (a library holds tens of millions
+// of peaks, whose levels a search would mispredict).
 std::uint8_t LevelOf(double ratio) {
-  static const std::array<double, kLevels - 1> kBounds = [] {
-    std::array<double, kLevels - 1> bounds{};
-    for (int i = 0; i < kLevels - 1; ++i) {
-      bounds[static_cast<std::size_t>(i)] =
-          std::pow(1000.0, -(static_cast<double>(i) + 0.5) / (kLevels - 1));
-    }
-    return bounds;
-  }();
-  // The bounds descend: the level is how many lie above the ratio.
-  const auto above = std::partition_point(kBounds.begin(), kBounds.end(),
-                                          [ratio](double bound) { return bound > ratio; });
-  return static_cast<std::uint8_t>(above - kBounds.begin());
+  unsigned level = 0;
+  for (const double bound : kBounds) {
+    level += ratio < bound ? 1U : 0U;
+  }
+  return static_cast<std::uint8_t>(level);
 }
 
 // Walks the peaks of one record's bytes: f(whole m/z, level).
@@ -64,11 +67,13 @@ void Walk(const std::uint8_t* p, const std::uint8_t* end, F&& f) {
 
 void PeakIndex::Add(const Spectrum& spectrum) {
   thread_local std::vector<std::uint8_t> bytes;
+  thread_local std::vector<Point> peaks;
   bytes.clear();
-  const std::vector<Point> peaks = WholeMzPeaks(spectrum, nullptr);
+  WholeMzPeaksInto(spectrum, peaks, nullptr);
+  // (A comparison, not std::max, whose reference would keep `base` in memory.)
   double base = 0;
   for (const Point& p : peaks) {
-    base = std::max(base, p.intensity);
+    base = p.intensity > base ? p.intensity : base;
   }
   std::uint32_t last = 0;
   for (const Point& p : peaks) {

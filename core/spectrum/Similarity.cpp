@@ -166,7 +166,36 @@ double WholeMz(double mz) {
 }
 
 std::vector<Point> WholeMzPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut) {
-  return OnWholeMz(ComparedPeaks(spectrum, leftOut));
+  std::vector<Point> whole;
+  WholeMzPeaksInto(spectrum, whole, leftOut);
+  return whole;
+}
+
+void WholeMzPeaksInto(const Spectrum& spectrum, std::vector<Point>& whole,
+                      std::vector<LeftOutPeak>* leftOut) {
+  whole.clear();
+  // A list of peaks none of which lies near a half mass (most spectra) leaves nothing
+  // out: it is binned in one pass, into the room `whole` already has.
+  const auto nearHalf = [](const Point& p) {
+    return std::fabs(p.mz - std::floor(p.mz) - 0.5) <= kHalfMassReach;
+  };
+  if (!spectrum.continuous &&
+      std::none_of(spectrum.points.begin(), spectrum.points.end(),
+                   [&](const Point& p) { return p.intensity > 0 && nearHalf(p); })) {
+    for (const Point& peak : spectrum.points) {
+      if (!(peak.intensity > 0)) {
+        continue;
+      }
+      const double mz = WholeMz(peak.mz);
+      if (!whole.empty() && whole.back().mz == mz) {
+        whole.back().intensity += peak.intensity;
+      } else {
+        whole.push_back({mz, peak.intensity});
+      }
+    }
+    return;
+  }
+  whole = OnWholeMz(ComparedPeaks(spectrum, leftOut));
 }
 
 std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut) {

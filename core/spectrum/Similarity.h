@@ -80,5 +80,8 @@ double WholeMz(double mz);
 
 // ComparedPeaks on whole m/z: the intensities of one whole m/z summed, ascending.
 std::vector<Point> WholeMzPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut);
+// The same into `whole`, reusing its room.
+void WholeMzPeaksInto(const Spectrum& spectrum, std::vector<Point>& whole,
+                      std::vector<LeftOutPeak>* leftOut);
 
 }  // namespace quorvel::spectrum
