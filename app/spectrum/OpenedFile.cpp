@@ -11,6 +11,7 @@
 
 #include "Errors.h"
 #include "io/InputFile.h"
+#include "spectrum/IndexBuilder.h"
 #include "spectrum/SpectrumReader.h"
 
 namespace quorvel {
@@ -112,7 +113,8 @@ void TOpenedFile::Read() {
   // The index is built here and handed over with Done; the window's thread reads built_
   // only once the Done posted after the last write has reached it.
   built_ = std::make_unique<spectrum::PeakIndex>();
-  spectrum::PeakIndex* index = built_.get();
+  // The spectra's peaks go into it on a thread of its own, beside the reading.
+  spectrum::IndexBuilder index(*built_);
   try {
     const InputFile file(QFile::encodeName(path_).toStdString(), path_.toStdString());
     spectrum::SpectrumReader reader(file.get(), path_.toStdString());
@@ -145,7 +147,7 @@ void TOpenedFile::Read() {
     bool first = true;
     while (!stopping_ && reader.Next(spectrum)) {
       indexed = reader.RecordsStandAlone();
-      index->Add(spectrum);
+      index.Add(spectrum);
       if (entries.size() % 256 == 0) {
         bytesRead_.store(static_cast<std::uint64_t>(std::max(0L, std::ftell(file.get()))),
                          std::memory_order_relaxed);
@@ -168,7 +170,6 @@ void TOpenedFile::Read() {
     if (!entries.empty()) {
       hand();
     }
-    index->ShrinkToFit();
     messages = reader.TakeMessages();
     refused = reader.Refused();
     if (!stopping_ && StampNow() != stamp_) {
@@ -178,6 +179,7 @@ void TOpenedFile::Read() {
   } catch (const std::exception& error) {
     failure = std::string(MessageOf(error));
   }
+  index.Finish();
   deliver([this, messages = QString::fromStdString(messages), refused,
            failure = QString::fromStdString(failure)] {
     index_ = std::move(built_);

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "spectrum/IndexBuilder.h"
 #include "spectrum/PeakIndex.h"
 
 // The library's peaks as the window keeps them: a byte a peak, scores close to Compare's,
@@ -137,6 +138,32 @@ TEST(PeakIndex, CountsCancelsAndTakesFewRecords) {
   ASSERT_EQ(none.size(), 2U);
   EXPECT_EQ(none[0].record, 0U);
   EXPECT_EQ(none[1].score, 0);
+}
+
+// Built on a thread of its own, over many batches, the index holds what direct adding
+// holds, record for record.
+TEST(PeakIndex, BuiltBesideTheReadingAsAddedDirectly) {
+  std::mt19937 random(5);
+  PeakIndex direct;
+  PeakIndex built;
+  {
+    IndexBuilder builder(built);
+    for (int i = 0; i < 3000; ++i) {
+      const Spectrum spectrum = Made(random);
+      direct.Add(spectrum);
+      builder.Add(spectrum);
+    }
+  }
+  ASSERT_EQ(built.Size(), direct.Size());
+  for (std::size_t record = 0; record < direct.Size(); record += 97) {
+    const std::vector<Point> a = direct.Peaks(record);
+    const std::vector<Point> b = built.Peaks(record);
+    ASSERT_EQ(a.size(), b.size()) << record;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      EXPECT_EQ(a[i].mz, b[i].mz);
+      EXPECT_EQ(a[i].intensity, b[i].intensity);
+    }
+  }
 }
 
 }  // namespace
