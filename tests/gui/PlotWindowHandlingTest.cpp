@@ -132,7 +132,8 @@ class PlotWindowHandlingTest : public quorvel::testing::FormTest {
   void aLongValueLeavesTheWindowsWidth() {
     form_->OpenSpectrum(Data("cholesterol-like.msp"));
     auto* window = form_->PlotWindow;
-    QTRY_VERIFY(window->Current() != nullptr);
+    // Measured once the reading has ended, whose status text is laid out with the buttons.
+    QTRY_VERIFY(window->File().Finished());
     QApplication::processEvents();
     const int width = window->width();
     Retype(form_->MSEdit, "1e308");
