@@ -268,7 +268,10 @@ void TCompareWindow::SetLibrary(const TOpenedFile& library) {
   LibraryName->setToolTip(library.Path());
   connect(&library, &TOpenedFile::Arrived, titles_,
           Guarded([this](std::size_t first, std::size_t count) { titles_->Grow(first + count); }));
-  connect(&library, &TOpenedFile::Done, this, Guarded([this] {
+  // A search asked for while the library was read starts once it is read; the library
+  // before it (the spectrum window's, or one opened here) says nothing any more.
+  disconnect(libraryDone_);
+  libraryDone_ = connect(&library, &TOpenedFile::Done, this, Guarded([this] {
     if (searchWaits_) {
       searchWaits_ = false;
       StartSearch();
@@ -386,6 +389,10 @@ void TCompareWindow::Search() {
 void TCompareWindow::StartSearch() {
   if (cancel_) {
     Searched({}, true);
+    return;
+  }
+  if (!library_->Finished()) {
+    searchWaits_ = true;
     return;
   }
   const Score score = kScoreChoices[std::max(0, ScoreBox->currentIndex())].score;

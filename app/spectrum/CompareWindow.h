@@ -124,6 +124,7 @@ class TCompareWindow : public QWidget {
   std::vector<Hit> hits_;
   bool searching_ = false;
   bool searchWaits_ = false;  // for the library's reading to end
+  QMetaObject::Connection libraryDone_;
   std::atomic<bool> cancel_{false};
   std::atomic<std::size_t> done_{0};
   std::thread search_;

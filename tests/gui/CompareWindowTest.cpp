@@ -216,6 +216,7 @@ class CompareWindowTest : public quorvel::testing::FormTest {
     QVERIFY(compare->SearchBtn->isEnabled());
     QTest::mouseClick(compare->SearchBtn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+    QVERIFY2(!compare->HitList().empty(), qPrintable(compare->Scores->text()));
     QCOMPARE(compare->HitList().front().record, std::size_t{0});
   }
 
