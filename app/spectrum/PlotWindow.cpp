@@ -178,8 +178,13 @@ TPlotWindow::TPlotWindow(std::unique_ptr<TOpenedFile> file, QWidget* parent)
   buttons->addWidget(UseMionBtn);
   buttons->addWidget(SaveBtn);
   buttons->addWidget(ExportBtn);
-  buttons->addStretch(1);
-  buttons->addWidget(Status);
+  // The status takes the row's room that is left, its text at the right, and never sets
+  // the window's width: the window does not widen when the reading ends.
+  Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  Status->setMinimumWidth(
+      Status->fontMetrics().horizontalAdvance(QStringLiteral("000000 spectra")));
+  buttons->addWidget(Status, 1);
   auto* explainsHead = new QHBoxLayout;
   explainsHead->addWidget(ExplainsTitle, 1);
   explainsHead->addWidget(voltageLabel);
