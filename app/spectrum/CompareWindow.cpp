@@ -33,6 +33,10 @@ constexpr ScoreChoice kScoreChoices[] = {
     {Score::kWeightedCosine, "Weighted cosine"},
 };
 
+// What the scores say before a record is chosen.
+const QString kChooseText =
+    QStringLiteral("Choose a record to compare with, or search the library");
+
 QString Fixed(double value, int decimals) {
   return QString::number(value, 'f', decimals);
 }
@@ -201,7 +205,7 @@ TCompareWindow::TCompareWindow(spectrum::Spectrum shown, const TOpenedFile& libr
   setTabOrder(CancelBtn, Hits);
   setTabOrder(Hits, OtherFileBtn);
   Plot->SetSpectrum(&shown_);
-  Scores->setText(QStringLiteral("Choose a record to compare with, or search the library"));
+  Scores->setText(kChooseText);
   SetLibrary(library);
   connect(Filter, &QLineEdit::textChanged, this,
           Guarded([this](const QString& text) { titles_->SetFilter(text); }));
@@ -299,9 +303,8 @@ void TCompareWindow::OpenLibrary(const QString& path) {
   referenceRecord_.reset();
   result_.reset();
   Plot->SetMirror(std::nullopt);
-  Plot->SetSpectrum(&shown_);
   SharedPeaks->setRowCount(0);
-  Scores->setText(QStringLiteral("Choose a record to compare with, or search the library"));
+  Scores->setText(kChooseText);
   opened_ = std::move(opened);
 }
 
@@ -378,12 +381,9 @@ void TCompareWindow::Search() {
   Progress->show();
   CancelBtn->show();
   progressTimer_.start();
-  if (library_->Finished()) {
-    StartSearch();
-  } else {
-    // The index is whole once the library has been read.
-    searchWaits_ = true;
-  }
+  // The index and the exact scores rank by the score chosen now.
+  searchScore_ = kScoreChoices[std::max(0, ScoreBox->currentIndex())].score;
+  StartSearch();
 }
 
 void TCompareWindow::StartSearch() {
@@ -392,12 +392,12 @@ void TCompareWindow::StartSearch() {
     return;
   }
   if (!library_->Finished()) {
+    // The index is whole once the library has been read.
     searchWaits_ = true;
     return;
   }
-  const Score score = kScoreChoices[std::max(0, ScoreBox->currentIndex())].score;
   const spectrum::PeakIndex& index = library_->Index();
-  search_ = std::thread([this, &index, score] { RunSearch(index, score); });
+  search_ = std::thread([this, &index, score = searchScore_] { RunSearch(index, score); });
 }
 
 void TCompareWindow::RunSearch(const spectrum::PeakIndex& index, spectrum::PeakIndex::Score score) {
@@ -417,7 +417,7 @@ void TCompareWindow::Searched(const std::vector<spectrum::PeakIndex::Hit>& rough
     return;
   }
   // The index's best are scored again from their records, exactly.
-  const Score score = kScoreChoices[std::max(0, ScoreBox->currentIndex())].score;
+  const Score score = searchScore_;
   spectrum::CompareOptions options;
   options.tolerance = Tolerance->value();
   std::vector<Hit> hits;

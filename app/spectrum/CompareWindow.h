@@ -123,7 +123,8 @@ class TCompareWindow : public QWidget {
   std::optional<spectrum::Comparison> result_;
   std::vector<Hit> hits_;
   bool searching_ = false;
-  bool searchWaits_ = false;  // for the library's reading to end
+  bool searchWaits_ = false;                                     // for the library's reading to end
+  spectrum::Score searchScore_ = spectrum::Score::kMatchFactor;  // of the search running
   QMetaObject::Connection libraryDone_;
   std::atomic<bool> cancel_{false};
   std::atomic<std::size_t> done_{0};

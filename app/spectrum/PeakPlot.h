@@ -180,10 +180,15 @@ class TPeakPlot : public QWidget {
   QRectF MirrorArea(QSize size) const;
   // The reference's highest peak in view, in per cent of its base peak.
   double MirrorTop() const;
-  std::vector<Label> LayOutMirrorLabels(const QRectF& area, const QFontMetrics& metrics) const;
-  // The reference's title, cut to half the plot's width, and its box at the foot's right.
+  // The labels under the reference's `peaks` (MirrorPeaks), clear of its title's box.
+  std::vector<Label> LayOutMirrorLabels(const QRectF& area, const QFontMetrics& metrics,
+                                        const std::vector<MirrorPeak>& peaks,
+                                        const QRectF& title) const;
+  // The reference's title, cut to half the plot's width, and its box in a corner of the
+  // foot that none of `peaks` reaches into, the right where both are free.
   QString MirrorTitle(const QRectF& area, const QFontMetrics& metrics) const;
-  QRectF MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics) const;
+  QRectF MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics,
+                        const std::vector<MirrorPeak>& peaks) const;
   void RenderMirror(QPainter& painter, QSize size) const;
   // The whole range: the spectrum's and the reference's.
   void SetWholeRange();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "PeakPlot.h"
 #include "PlotDrawing.h"
@@ -18,6 +19,16 @@ constexpr double kGap = 2;                 // pixels between a stick and its lab
 
 bool Holds(const std::vector<double>& sorted, double mz) {
   return std::binary_search(sorted.begin(), sorted.end(), mz);
+}
+
+// Where a title `width` wide starts in `area`: at its right, or at its left where
+// `crossed` (a title starting there would meet a peak) says the right is taken and the
+// left is free.
+template <typename Crossed>
+double CornerLeft(const QRectF& area, double width, Crossed&& crossed) {
+  const double right = area.right() - 5 - width;
+  const double left = area.left() + 5;
+  return crossed(right) && !crossed(left) ? left : right;
 }
 
 }  // namespace
@@ -90,27 +101,25 @@ std::vector<TPeakPlot::Label> TPeakPlot::MirrorLabels() const {
   if (!mirror_) {
     return {};
   }
-  return LayOutMirrorLabels(MirrorArea(size()), QFontMetrics(font()));
+  const QRectF area = MirrorArea(size());
+  const QFontMetrics metrics(font());
+  const std::vector<MirrorPeak> peaks = MirrorPeaks();
+  return LayOutMirrorLabels(area, metrics, peaks, MirrorTitleBox(area, metrics, peaks));
 }
 
-QRectF TPeakPlot::MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics) const {
+QRectF TPeakPlot::MirrorTitleBox(const QRectF& area, const QFontMetrics& metrics,
+                                 const std::vector<MirrorPeak>& peaks) const {
   // At the foot's right, or its left where a peak of the reference reaches into it there.
   const double width = metrics.horizontalAdvance(MirrorTitle(area, metrics)) + 2;
-  const QRectF right(area.right() - 5 - width, area.bottom() - 3 - metrics.height(), width,
-                     metrics.height());
-  const auto crossed = [&](const QRectF& box) {
-    const std::vector<MirrorPeak> peaks = MirrorPeaks();
+  const double top = area.bottom() - 3 - metrics.height();
+  const double left = CornerLeft(area, width, [&](double at) {
     return std::any_of(peaks.begin(), peaks.end(), [&](const MirrorPeak& peak) {
       const double x = XOf(peak.mz, area);
-      return x >= box.left() - 3 && x <= box.right() + 3 &&
-             area.top() + area.height() * peak.percent / 100 > box.top() - 3;
+      return x >= at - 3 && x <= at + width + 3 &&
+             area.top() + area.height() * peak.percent / 100 > top - 3;
     });
-  };
-  if (!crossed(right)) {
-    return right;
-  }
-  const QRectF left(area.left() + 5, right.top(), width, right.height());
-  return crossed(left) ? right : left;
+  });
+  return QRectF(left, top, width, metrics.height());
 }
 
 QString TPeakPlot::MirrorTitle(const QRectF& area, const QFontMetrics& metrics) const {
@@ -119,15 +128,14 @@ QString TPeakPlot::MirrorTitle(const QRectF& area, const QFontMetrics& metrics) 
 }
 
 std::vector<TPeakPlot::Label> TPeakPlot::LayOutMirrorLabels(const QRectF& area,
-                                                            const QFontMetrics& metrics) const {
-  const QRectF title = MirrorTitleBox(area, metrics);
-  // The reference's peaks labelled under their sticks, the highest first, where a label
-  // meets neither another nor a stick reaching further down.
-  std::vector<MirrorPeak> peaks = MirrorPeaks();
+                                                            const QFontMetrics& metrics,
+                                                            const std::vector<MirrorPeak>& peaks,
+                                                            const QRectF& title) const {
+  // The reference's peaks labelled under their sticks, the shared and then the highest
+  // first, where a label meets neither another, the title nor a stick reaching further
+  // down.
   std::vector<std::size_t> order(peaks.size());
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    order[i] = i;
-  }
+  std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return peaks[a].shared != peaks[b].shared ? peaks[a].shared
                                               : peaks[a].percent > peaks[b].percent;
@@ -196,20 +204,21 @@ void TPeakPlot::RenderMirror(QPainter& painter, QSize size) const {
   }
   painter.save();
   painter.setClipRect(area.adjusted(0, 0, 1, 0));
-  for (const MirrorPeak& peak : MirrorPeaks()) {
+  const std::vector<MirrorPeak> peaks = MirrorPeaks();
+  const QRectF titleBox = MirrorTitleBox(area, metrics, peaks);
+  for (const MirrorPeak& peak : peaks) {
     const double x = XOf(peak.mz, area);
     painter.setPen(QPen(peak.shared ? kReferenceColour : kUnsharedColour, peak.shared ? 2 : 1));
     painter.drawLine(QPointF(x, area.top()),
                      QPointF(x, area.top() + area.height() * peak.percent / 100));
   }
   painter.setPen(axisPen);
-  for (const Label& label : LayOutMirrorLabels(area, metrics)) {
+  for (const Label& label : LayOutMirrorLabels(area, metrics, peaks, titleBox)) {
     painter.drawText(label.box, Qt::AlignCenter, label.text);
   }
   // Each title in its corner: the spectrum's at the top right, the reference's at the
   // bottom right, cut to half the plot's width.
   const int room = static_cast<int>(area.width() / 2);
-  const QRectF titleBox = MirrorTitleBox(area, metrics);
   painter.setPen(kReferenceColour);
   DrawOnBackground(painter, QPointF(titleBox.left() + 1, titleBox.top() + metrics.ascent()),
                    MirrorTitle(area, metrics), background);
@@ -219,18 +228,14 @@ void TPeakPlot::RenderMirror(QPainter& painter, QSize size) const {
   const QString title = metrics.elidedText(mirror_->title, Qt::ElideRight, room);
   const double width = metrics.horizontalAdvance(title) + 2;
   const double highest = TopPercent();
-  const auto crossed = [&](double left) {
+  const double left = CornerLeft(upper, width, [&](double at) {
     return std::any_of(marks_.begin(), marks_.end(), [&](const Mark& mark) {
       const double x = XOf(mark.mz, upper);
-      return mark.mz >= low_ && mark.mz <= high_ && x >= left - 3 && x <= left + width + 3 &&
+      return mark.mz >= low_ && mark.mz <= high_ && x >= at - 3 && x <= at + width + 3 &&
              YOf(mark.mz, mark.percent, upper, highest) - metrics.height() - 2 <
                  upper.top() + metrics.height() + 2;
     });
-  };
-  double left = upper.right() - 5 - width;
-  if (crossed(left) && !crossed(upper.left() + 5)) {
-    left = upper.left() + 5;
-  }
+  });
   painter.setPen(kTraceColour);
   DrawOnBackground(painter, QPointF(left + 1, upper.top() + metrics.ascent() + 2), title,
                    background);

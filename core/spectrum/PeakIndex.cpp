@@ -1,7 +1,5 @@
 #include "spectrum/PeakIndex.h"
 
-#include "spectrum/QueryScores.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -50,8 +50,7 @@ double QueryScores::Final(const Sums& sums, Score score) const {
       const double n = reverse ? sums.shared : peaks_;
       const double t1 =
           sums.dotMf * sums.dotMf / ((reverse ? sums.sharedMf : normMf_) * sums.recordMf);
-      const double t2 = sums.n2 > 0 ? sums.t2 / sums.n2 : 0;
-      return std::min(999.0, 1000 * (n * t1 + sums.n2 * t2) / (n + sums.n2));
+      return MatchFactorOf(n, t1, sums.n2, sums.t2);
     }
   }
   return 0;

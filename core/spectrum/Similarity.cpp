@@ -12,18 +12,27 @@ namespace {
 
 // `peaks` (ascending by m/z) on whole m/z, intensities on one summed, ascending: the
 // whole m/z rises with m/z, so that one pass sums them.
+void AddOnWholeMz(std::vector<Point>& whole, const Point& peak) {
+  const double mz = WholeMz(peak.mz);
+  if (!whole.empty() && whole.back().mz == mz) {
+    whole.back().intensity += peak.intensity;
+  } else {
+    whole.push_back({mz, peak.intensity});
+  }
+}
+
 std::vector<Point> OnWholeMz(const std::vector<Point>& peaks) {
   std::vector<Point> whole;
   whole.reserve(peaks.size());
   for (const Point& peak : peaks) {
-    const double mz = WholeMz(peak.mz);
-    if (!whole.empty() && whole.back().mz == mz) {
-      whole.back().intensity += peak.intensity;
-    } else {
-      whole.push_back({mz, peak.intensity});
-    }
+    AddOnWholeMz(whole, peak);
   }
   return whole;
+}
+
+// Whether a peak lies at a half mass n + 0.5, where a doubly charged ion would.
+bool NearHalfMass(const Point& p) {
+  return std::fabs(p.mz - std::floor(p.mz) - 0.5) <= kHalfMassReach;
 }
 
 // The pairs of equal whole m/z of two such lists, in one pass.
@@ -141,16 +150,16 @@ double MatchFactor(const std::vector<Point>& a, const std::vector<Point>& b,
       ++n2;
     }
   }
-  t2 = n2 > 0 ? t2 / static_cast<double>(n2) : 0;
-  const auto n1 = static_cast<double>(a.size());
-  const double mf =
-      n1 + static_cast<double>(n2) > 0
-          ? 1000 * (n1 * t1 + static_cast<double>(n2) * t2) / (n1 + static_cast<double>(n2))
-          : 0;
-  return std::min(999.0, mf);
+  return MatchFactorOf(static_cast<double>(a.size()), t1, static_cast<double>(n2), t2);
 }
 
 }  // namespace
+
+double MatchFactorOf(double n1, double t1, double n2, double t2Sum) {
+  const double t2 = n2 > 0 ? t2Sum / n2 : 0;
+  const double mf = n1 + n2 > 0 ? 1000 * (n1 * t1 + n2 * t2) / (n1 + n2) : 0;
+  return std::min(999.0, mf);
+}
 
 bool AccurateMasses(const std::vector<Point>& peaks) {
   std::size_t off = 0;
@@ -176,21 +185,12 @@ void WholeMzPeaksInto(const Spectrum& spectrum, std::vector<Point>& whole,
   whole.clear();
   // A list of peaks none of which lies near a half mass (most spectra) leaves nothing
   // out: it is binned in one pass, into the room `whole` already has.
-  const auto nearHalf = [](const Point& p) {
-    return std::fabs(p.mz - std::floor(p.mz) - 0.5) <= kHalfMassReach;
-  };
   if (!spectrum.continuous &&
       std::none_of(spectrum.points.begin(), spectrum.points.end(),
-                   [&](const Point& p) { return p.intensity > 0 && nearHalf(p); })) {
+                   [](const Point& p) { return p.intensity > 0 && NearHalfMass(p); })) {
     for (const Point& peak : spectrum.points) {
-      if (!(peak.intensity > 0)) {
-        continue;
-      }
-      const double mz = WholeMz(peak.mz);
-      if (!whole.empty() && whole.back().mz == mz) {
-        whole.back().intensity += peak.intensity;
-      } else {
-        whole.push_back({mz, peak.intensity});
+      if (peak.intensity > 0) {
+        AddOnWholeMz(whole, peak);
       }
     }
     return;
@@ -216,10 +216,7 @@ std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPe
     }
   }
   // Most spectra have no peak near a half mass, nor broad ones: kept as they are.
-  const auto nearHalf = [](const Point& p) {
-    return std::fabs(p.mz - std::floor(p.mz) - 0.5) <= kHalfMassReach;
-  };
-  if (broad.empty() && std::none_of(source.begin(), source.end(), nearHalf)) {
+  if (broad.empty() && std::none_of(source.begin(), source.end(), NearHalfMass)) {
     return source;
   }
   std::set<double> wholes;
@@ -235,8 +232,7 @@ std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPe
       if (leftOut != nullptr) {
         leftOut->push_back({p.mz, p.intensity, "metastable", false});
       }
-    } else if (std::fabs(p.mz - below - 0.5) <= kHalfMassReach &&
-               wholes.count(2 * below + 1) != 0) {
+    } else if (NearHalfMass(p) && wholes.count(2 * below + 1) != 0) {
       if (leftOut != nullptr) {
         leftOut->push_back({p.mz, p.intensity, "doubly charged", false});
       }

@@ -67,6 +67,11 @@ struct Comparison {
 
 Comparison Compare(const Spectrum& a, const Spectrum& b, const CompareOptions& options = {});
 
+// The match factor from its terms: n1 peaks of the first spectrum, T1, and n2
+// neighbouring shared pairs whose agreements sum to t2Sum (T2 their mean):
+// MF = 1000 (n1 T1 + n2 T2) / (n1 + n2), at most 999; 0 where n1 + n2 is 0.
+double MatchFactorOf(double n1, double t1, double n2, double t2Sum);
+
 // The peaks of a spectrum as the scores take them: a list's points above 0, a profile's
 // peaks' apexes, but those LeftOut would list (appended to `leftOut`).
 std::vector<Point> ComparedPeaks(const Spectrum& spectrum, std::vector<LeftOutPeak>* leftOut);
