@@ -15,6 +15,7 @@
 #include "SpectrumRun.h"
 #include "io/InputFile.h"
 #include "io/Text.h"
+#include "spectrum/KeepBest.h"
 #include "spectrum/Peaks.h"
 #include "spectrum/QueryScores.h"
 #include "spectrum/Similarity.h"
@@ -51,15 +52,7 @@ int RunSearch(const Options& options) {
     return a.key != b.key ? a.key > b.key : a.index < b.index;
   };
   const auto keep = [&](std::vector<Hit>& heap, Hit&& hit) {
-    if (heap.size() == options.top && !weaker(hit, heap.front())) {
-      return;
-    }
-    heap.push_back(std::move(hit));
-    std::push_heap(heap.begin(), heap.end(), weaker);
-    if (heap.size() > options.top) {
-      std::pop_heap(heap.begin(), heap.end(), weaker);
-      heap.pop_back();
-    }
+    spectrum::KeepBest(heap, std::move(hit), options.top, weaker);
   };
   // The library is read here a batch of records at a time and scored on every core;
   // each batch keeps its own best, merged in order.
@@ -100,7 +93,9 @@ int RunSearch(const Options& options) {
       spectrum::Finish(record, batch.kinds[i]);
       if (fast && batch.best.size() == options.top) {
         // Below the weakest kept, by more than rounding: not compared whole.
-        const double key = fast->Of(spectrum::WholeMzPeaks(record, nullptr), score);
+        thread_local std::vector<spectrum::Point> peaks;
+        spectrum::WholeMzPeaksInto(record, peaks, nullptr);
+        const double key = fast->Of(peaks, score);
         const double weakest = batch.best.front().key;
         if (key < weakest - 1e-9 * std::max(1.0, std::fabs(weakest))) {
           continue;

@@ -1,5 +1,7 @@
 #include "spectrum/PeakIndex.h"
 
+#include "spectrum/KeepBest.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -185,16 +187,7 @@ std::vector<PeakIndex::Hit> PeakIndex::Best(const Spectrum& query, std::size_t c
       }
       const std::size_t last = std::min(starts_.size(), first + kChunk);
       for (std::size_t record = first; record < last; ++record) {
-        const Hit hit{record, scoreOf(record)};
-        if (heap.size() == count && !weaker(hit, heap.front())) {
-          continue;
-        }
-        heap.push_back(hit);
-        std::push_heap(heap.begin(), heap.end(), weaker);
-        if (heap.size() > count) {
-          std::pop_heap(heap.begin(), heap.end(), weaker);
-          heap.pop_back();
-        }
+        KeepBest(heap, Hit{record, scoreOf(record)}, count, weaker);
       }
       if (done != nullptr) {
         done->fetch_add(last - first, std::memory_order_relaxed);
