@@ -19,10 +19,7 @@ int RunCompare(const Options& options) {
   second.spectrumFile = options.secondFile;
   second.index = options.secondIndex;
   const spectrum::Spectrum b = LoadChosenSpectrum(second, refusals);
-  spectrum::CompareOptions compare;
-  compare.tolerance = options.mzTolerance;
-  compare.mzPower = options.mzPower;
-  compare.intensityPower = options.intensityPower;
+  const spectrum::CompareOptions& compare = options.compare;
   const spectrum::Comparison result = spectrum::Compare(a, b, compare);
   const std::string scores[] = {
       spectrum::FixedText(result.cosine, 6), spectrum::FixedText(result.weightedCosine, 6),

@@ -216,8 +216,8 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
       options.secondIndex = IndexOf(value());
       compareGiven = true;
     } else if (arg == "--mz-tolerance") {
-      options.mzTolerance = NumberOf(value(), separators, "--mz-tolerance", "of m/z from 0",
-                                     [](double v) { return v >= 0 && v <= 1000; });
+      options.compare.tolerance = NumberOf(value(), separators, "--mz-tolerance", "of m/z from 0",
+                                           [](double v) { return v >= 0 && v <= 1000; });
       compareGiven = true;
     } else if (arg == "--weights") {
       const std::string_view text = value();
@@ -229,8 +229,8 @@ Options ParseOptions(int argc, const char* const* argv, NumberSeparators separat
         return NumberOf(part, separators, "--weights", "of exponents from 0 to 10",
                         [](double v) { return v >= 0 && v <= 10; });
       };
-      options.mzPower = exponent(text.substr(0, comma));
-      options.intensityPower = exponent(text.substr(comma + 1));
+      options.compare.mzPower = exponent(text.substr(0, comma));
+      options.compare.intensityPower = exponent(text.substr(comma + 1));
       compareGiven = true;
     } else if (arg == "--mstar") {
       options.givenMstar = MstarListOf(value(), separators);

@@ -10,6 +10,7 @@
 #include "RegionalSettings.h"
 #include "chemistry/LossFormulas.h"
 #include "search/CandidateSearch.h"
+#include "spectrum/Similarity.h"
 
 namespace quorvel::cli {
 
@@ -57,9 +58,7 @@ struct Options {
   // (--mz-tolerance T) and the weighted cosine's exponents (--weights A,B).
   std::string secondFile;
   std::size_t secondIndex = 1;
-  double mzTolerance = 0.1;
-  double mzPower = 3;
-  double intensityPower = 0.6;
+  spectrum::CompareOptions compare;
   // --search LIBRARY (in secondFile) --spectrum FILE: --top N hits by --score NAME.
   std::size_t top = 10;
   std::string score = "match_factor";

@@ -40,10 +40,7 @@ int RunSearch(const Options& options) {
   bool refusals = false;
   const auto score = spectrum::ScoreNamed(options.score).value_or(spectrum::Score::kMatchFactor);
   const spectrum::Spectrum query = LoadChosenSpectrum(options, refusals);
-  spectrum::CompareOptions compare;
-  compare.tolerance = options.mzTolerance;
-  compare.mzPower = options.mzPower;
-  compare.intensityPower = options.intensityPower;
+  const spectrum::CompareOptions& compare = options.compare;
   const InputFile file(options.secondFile, spectrum::ShownFileName(options.secondFile));
   spectrum::SpectrumReader reader(file.get(), options.secondFile);
   // The best hits so far, a heap with the weakest on top.
