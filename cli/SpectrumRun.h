@@ -8,18 +8,6 @@
 
 namespace quorvel::cli {
 
-// --peaks FILE: the points of every spectrum of the file, ascending by m/z, numbers in
-// the shortest form that reads back the same:
-//  - tab: one record per point, index, title, formula, M+, m/z, intensity, CR LF (an
-//    unknown formula or M+ is an empty field; TABs and line breaks in a title become
-//    blanks);
-//  - csv: the header "index,title,formula,mion,mz,intensity", then a line per point;
-//  - json: [{"index": 1, "title": ..., "formula": ... or null, "mion": 386 or null,
-//    "points": [[mz, intensity], ...]}, ...].
-// Each spectrum refused is reported on standard error; the exit status is then 1. Like
-// the other Run functions, throws Error for what ends the command.
-int RunPeaks(const Options& options);
-
 // --transitions FILE: for the chosen spectrum, every pair of its whole-mass peaks
 // M1 > M2 stronger than --min-intensity per cent of the base peak, M1 descending and
 // then M2, with the apparent mass M2 * M2 / M1 the pair would give. The fields: M1, M2,

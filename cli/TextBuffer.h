@@ -17,6 +17,8 @@ class TextBuffer {
   std::string_view View() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void Clear() { size_ = 0; }
+  // Keeps the first `size` bytes (no more than it holds).
+  void Shorten(std::size_t size) { size_ = size < size_ ? size : size_; }
 
  private:
   std::unique_ptr<char[]> data_;

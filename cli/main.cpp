@@ -16,6 +16,7 @@
 #include "Run.h"
 #include "SchemeRun.h"
 #include "SearchRun.h"
+#include "PeaksRun.h"
 #include "SpectrumRun.h"
 #include "io/ErrorMessage.h"
 

@@ -1,5 +1,6 @@
 #include "io/LineReader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -19,12 +20,65 @@ constexpr std::size_t kReadSize = std::size_t{64} << 10;
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* file, std::string name, Ends ends, Long longLines)
+std::size_t CountLineEnds(std::string_view bytes) noexcept {
+  // Every LF and every CR count, less the CRs that a LF follows: a CR LF is one end.
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time into byte-wide counters, summed before they can overflow;
+  // each block looks at the byte after it for the LF of a CR at its end.
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  while (end - p > 16) {
+    const auto blocks = std::min<std::ptrdiff_t>(255, (end - p - 1) / 16);
+    __m128i ends = zero;
+    __m128i pairs = zero;
+    for (std::ptrdiff_t i = 0; i < blocks; ++i, p += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+      const __m128i cr = _mm_cmpeq_epi8(block, carriageReturn);
+      ends = _mm_sub_epi8(ends, _mm_or_si128(cr, _mm_cmpeq_epi8(block, lineFeed)));
+      pairs = _mm_sub_epi8(pairs, _mm_and_si128(cr, _mm_cmpeq_epi8(after, lineFeed)));
+    }
+    const __m128i sums = _mm_sub_epi64(_mm_sad_epu8(ends, zero), _mm_sad_epu8(pairs, zero));
+    count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  }
+#endif
+  for (; p != end; ++p) {
+    if (*p == '\n' || *p == '\r') {
+      ++count;
+    }
+    if (*p == '\r' && p + 1 != end && p[1] == '\n') {
+      --count;
+    }
+  }
+  return count;
+}
+
+LineReader::LineReader(std::FILE* file, std::string name, Ends ends, Long longLines, Start start)
     : file_(file),
       name_(std::move(name)),
       ends_(ends),
       long_(longLines),
-      buffer_(kLongestLine + 1 + kReadSize) {}
+      buffer_(kLongestLine + 1 + kReadSize),
+      data_(buffer_.data()),
+      base_(start.offset),
+      number_(start.lines) {}
+
+LineReader::LineReader(std::string_view bytes, std::string name, Ends ends, Long longLines,
+                       Start start)
+    : file_(nullptr),
+      name_(std::move(name)),
+      ends_(ends),
+      long_(longLines),
+      data_(bytes.data()),
+      base_(start.offset),
+      end_(bytes.size()),
+      number_(start.lines),
+      atEnd_(true) {}
 
 bool LineReader::Fill() {
   if (atEnd_) {
@@ -34,7 +88,7 @@ bool LineReader::Fill() {
     base_ += end_;
     begin_ = end_ = 0;
   } else if (buffer_.size() - end_ < kReadSize) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.data(), data_ + begin_, end_ - begin_);
     base_ += begin_;
     end_ -= begin_;
     begin_ = 0;
@@ -55,7 +109,7 @@ bool LineReader::Fill() {
 }
 
 const char* LineReader::FindEnd() const noexcept {
-  const char* begin = buffer_.data() + begin_;
+  const char* begin = data_ + begin_;
   const std::size_t size = end_ - begin_;
   if (ends_ == Ends::kLineFeed) {
     return static_cast<const char*>(std::memchr(begin, '\n', size));
@@ -89,7 +143,7 @@ bool LineReader::Next(Line& line) {
     if (begin_ == end_) {
       Fill();
     }
-    if (begin_ != end_ && buffer_[begin_] == '\n') {
+    if (begin_ != end_ && data_[begin_] == '\n') {
       ++begin_;
     }
     skipLineFeed_ = false;
@@ -101,12 +155,12 @@ bool LineReader::Next(Line& line) {
     end = FindEnd();
   }
   const bool continued = std::exchange(inPiece_, false);
-  const bool overlong =
-      end == nullptr ? end_ - begin_ > kHeld
-                     : static_cast<std::size_t>(end - (buffer_.data() + begin_)) > kLongestLine;
+  const bool overlong = end == nullptr
+                            ? end_ - begin_ > kHeld
+                            : static_cast<std::size_t>(end - (data_ + begin_)) > kLongestLine;
   if (overlong && long_ == Long::kInPieces) {
     // A piece up to the last separator of the first kLongestLine bytes.
-    const char* first = buffer_.data() + begin_;
+    const char* first = data_ + begin_;
     const char* last = first + kLongestLine;
     while (last != first && last[-1] != ' ' && last[-1] != '\t' && last[-1] != ',' &&
            last[-1] != ';') {
@@ -120,7 +174,7 @@ bool LineReader::Next(Line& line) {
                   false,
                   continued,
                   true,
-                  base_ + static_cast<std::uint64_t>(first - buffer_.data())};
+                  base_ + static_cast<std::uint64_t>(first - data_)};
       return true;
     }
   }
@@ -139,16 +193,16 @@ bool LineReader::Next(Line& line) {
   if (end == nullptr && begin_ == end_ && !tooLong) {
     return false;  // the input ended with its last line's end
   }
-  const char* first = buffer_.data() + begin_;
-  const char* last = end != nullptr ? end : buffer_.data() + end_;
+  const char* first = data_ + begin_;
+  const char* last = end != nullptr ? end : data_ + end_;
   std::string_view text(first, static_cast<std::size_t>(last - first));
-  const std::uint64_t offset = base_ + static_cast<std::uint64_t>(first - buffer_.data());
-  begin_ = end != nullptr ? static_cast<std::size_t>(end - buffer_.data()) + 1 : end_;
+  const std::uint64_t offset = base_ + static_cast<std::uint64_t>(first - data_);
+  begin_ = end != nullptr ? static_cast<std::size_t>(end - data_) + 1 : end_;
   if (end != nullptr && *end == '\r') {
     // The LF of a CR LF is taken at once where it is held, so that the bytes after it are
     // ready for Unread.
     if (begin_ != end_) {
-      begin_ += buffer_[begin_] == '\n' ? 1 : 0;
+      begin_ += data_[begin_] == '\n' ? 1 : 0;
     } else {
       skipLineFeed_ = true;
     }

@@ -21,6 +21,17 @@ namespace quorvel {
 //   70,000 x "1" then "\n2\n"      -> line 1 tooLong, then "2" (line 2)
 //   40,000 x "1 " with kInPieces  -> "1 1 ... 1 " (line 1, goesOn), "1 ... 1 " (line 1,
 //                                    continued)
+// The line ends (LF, CR LF or a lone CR) in `bytes`, counted as LineReader with
+// Ends::kAnyEnd counts lines; a CR that ends `bytes` is counted as one.
+std::size_t CountLineEnds(std::string_view bytes) noexcept;
+
+// Where a text read stands in a larger text: after `lines` line ends and `offset` bytes
+// of it. Its lines are numbered and placed as in the whole.
+struct LineStart {
+  std::size_t lines = 0;
+  std::uint64_t offset = 0;
+};
+
 class LineReader {
  public:
   // The longest line handed out whole, its end not counted.
@@ -45,9 +56,15 @@ class LineReader {
     std::uint64_t offset = 0;  // where its first byte stands, from the reader's start
   };
 
+  // Where the text read stands in a larger text (see LineStart).
+  using Start = LineStart;
+
   // `name` is how messages name the stream ("standard input", a file's path).
   LineReader(std::FILE* file, std::string name, Ends ends = Ends::kLineFeed,
-             Long longLines = Long::kTooLong);
+             Long longLines = Long::kTooLong, Start start = {});
+  // Reads `bytes`, which stay in place while the reader reads them: a stretch of a file
+  // read into memory. No line it hands out is copied.
+  LineReader(std::string_view bytes, std::string name, Ends ends, Long longLines, Start start);
 
   // The next line; false at the end of the input. Throws Error("Cannot read NAME:
   // reason") when the stream cannot be read (a directory among them).
@@ -59,7 +76,7 @@ class LineReader {
   // buffer's last byte) or where the unread bytes go on a line handed out in part.
   std::string_view Unread() const noexcept {
     return skipLineFeed_ || inPiece_ ? std::string_view()
-                                     : std::string_view(buffer_.data() + begin_, end_ - begin_);
+                                     : std::string_view(data_ + begin_, end_ - begin_);
   }
   // The first `bytes` of Unread() were read as `lines` whole lines, ends included.
   void Took(std::size_t bytes, std::size_t lines) noexcept {
@@ -77,9 +94,10 @@ class LineReader {
   std::string name_;
   Ends ends_;
   Long long_;
-  std::vector<char> buffer_;
-  std::uint64_t base_ = 0;  // where buffer_[0] stands, from the reader's start
-  std::size_t begin_ = 0;   // unread bytes are buffer_[begin_, end_)
+  std::vector<char> buffer_;    // the bytes read from `file_`
+  const char* data_ = nullptr;  // the bytes held: buffer_'s, or those given
+  std::uint64_t base_ = 0;      // where data_[0] stands, from the reader's start
+  std::size_t begin_ = 0;       // unread bytes are data_[begin_, end_)
   std::size_t end_ = 0;
   std::size_t number_ = 0;
   bool atEnd_ = false;

@@ -41,6 +41,9 @@ class FormatReader {
   // Why a file that ends with no spectrum and no refusal gave none, where the format can
   // tell more than that it holds none; empty otherwise.
   virtual std::string WhyNone() const { return {}; }
+  // Whether the spectrum last read ended only because the input did, where lines after
+  // it could still have been part of it.
+  virtual bool OpenAtEnd() const { return false; }
 };
 
 }  // namespace quorvel::spectrum

@@ -320,7 +320,7 @@ bool JcampReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
     const bool record = start.size() >= 2 && start[0] == '#' && start[1] == '#';
     if (record && table_ != Table::kNone) {
       // The table ends at the next record, which is read again after it.
-      lines_.GiveBack();
+      lines_.GiveBack(line);
       if (EndTable(spectrum, problem)) {
         return true;
       }

@@ -4,8 +4,13 @@
 
 namespace quorvel::spectrum {
 
-Lines::Lines(std::FILE* file, std::string name)
-    : reader_(file, std::move(name), LineReader::Ends::kAnyEnd, LineReader::Long::kInPieces) {}
+Lines::Lines(std::FILE* file, std::string name, LineReader::Start start)
+    : reader_(file, std::move(name), LineReader::Ends::kAnyEnd, LineReader::Long::kInPieces,
+              start) {}
+
+Lines::Lines(std::string_view bytes, std::string name, LineReader::Start start)
+    : reader_(bytes, std::move(name), LineReader::Ends::kAnyEnd, LineReader::Long::kInPieces,
+              start) {}
 
 bool Lines::ReadFromFile(Line& line) {
   if (!reader_.Next(line)) {
@@ -31,19 +36,14 @@ bool Lines::Next(Line& line) {
   if (givenBack_) {
     givenBack_ = false;
     line = LineOf(last_);
-    lastLine_ = line;
     return true;
   }
-  if (!ReadOne(line)) {
-    return false;
-  }
-  lastLine_ = line;
-  return true;
+  return ReadOne(line);
 }
 
-void Lines::GiveBack() {
-  if (lastLine_.text.data() != last_.text.data()) {
-    last_ = HeldOf(lastLine_);
+void Lines::GiveBack(const Line& line) {
+  if (line.text.data() != last_.text.data()) {
+    last_ = HeldOf(line);
   }
   givenBack_ = true;
 }

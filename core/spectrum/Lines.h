@@ -19,12 +19,15 @@ class Lines {
  public:
   using Line = LineReader::Line;
 
-  Lines(std::FILE* file, std::string name);
+  Lines(std::FILE* file, std::string name, LineReader::Start start = {});
+  // The lines of `bytes`, a stretch of a file read into memory that starts at a line's
+  // start, numbered and placed as in the file (see LineReader::Start).
+  Lines(std::string_view bytes, std::string name, LineReader::Start start);
 
   // The next line; false at the end. Throws Error when the file cannot be read.
   bool Next(Line& line);
-  // The line last read is read again by the next call of Next.
-  void GiveBack();
+  // The line last read, `line` as Next gave it, is read again by the next call of Next.
+  void GiveBack(const Line& line);
   // Up to `count` of the lines still to read, without reading them: views of copies
   // that stay until those lines are read.
   std::vector<std::string_view> LookAhead(std::size_t count);
@@ -42,10 +45,7 @@ class Lines {
   std::string_view Unread() const noexcept {
     return ahead_.empty() && !givenBack_ ? reader_.Unread() : std::string_view();
   }
-  void Took(Taken taken) noexcept {
-    reader_.Took(taken.bytes, taken.lines);
-    lastLine_ = Line{};
-  }
+  void Took(Taken taken) noexcept { reader_.Took(taken.bytes, taken.lines); }
   // For a reader taking lines from Unread(): where the next line starts after the line
   // end at `p` (LF, CR LF or a lone CR), or nullptr where the bytes held up to `end` do
   // not tell (a CR is the last of them).
@@ -83,8 +83,7 @@ class Lines {
 
   LineReader reader_;
   std::deque<Held> ahead_;
-  Held last_;      // a copy of the line last read, once given back
-  Line lastLine_;  // the line last read
+  Held last_;  // a copy of the line last read, once given back
   bool givenBack_ = false;
   std::size_t binaryLine_ = 0;
 };

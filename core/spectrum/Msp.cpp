@@ -561,6 +561,39 @@ bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers, bool* 
   return quoteOpen != nullptr || !numbers.empty();
 }
 
+std::size_t LastRecordStart(std::string_view bytes) {
+  // An empty line is looked for in the last kNear bytes; a "Name:" line anywhere after
+  // the first byte.
+  constexpr std::size_t kNear = std::size_t{64} << 10;
+  const auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+  // Whether a line starts at i (after the first byte).
+  const auto lineStart = [&](std::size_t i) {
+    return lineEnd(bytes[i - 1]) && !(bytes[i] == '\n' && bytes[i - 1] == '\r');
+  };
+  const std::size_t near = bytes.size() > kNear ? bytes.size() - kNear : 1;
+  for (std::size_t i = bytes.size(); i-- > std::max<std::size_t>(near, 2);) {
+    // The line end before i starts at `end`; the line before it is empty where another
+    // line end comes right before that.
+    const std::size_t end = bytes[i - 1] == '\n' && bytes[i - 2] == '\r' ? i - 2 : i - 1;
+    if (lineStart(i) && end > 0 && lineEnd(bytes[end - 1])) {
+      return i;
+    }
+  }
+  for (std::size_t i = bytes.size(); i-- > 1;) {
+    if ((bytes[i] | 0x20) != 'n' || !lineStart(i)) {
+      continue;
+    }
+    std::string_view line = bytes.substr(i);
+    line = line.substr(0, std::min(line.find_first_of("\r\n"), LineReader::kLongestLine));
+    std::string_view value;
+    KeyRoom room;
+    if (MspKeyOf(MspKey(line, value, room)) == MspField::kName) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
   MakeAnew(spectrum);
   bool started = false;
@@ -575,6 +608,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
   std::optional<double> count;
   Lines::Line line;
   const auto finish = [&]() {
+    openAtEnd_ = false;
     if (refused) {
       return true;
     }
@@ -736,12 +770,12 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
     }
     if (field == MspField::kName && !spectrum.title.empty() && !inPeaks) {
       // A record with a name and no peaks before this one, without a blank line between.
-      lines_.GiveBack();
+      lines_.GiveBack(line);
       return finish();
     }
     if (inPeaks) {
       // A field after the peaks: the next record has begun.
-      lines_.GiveBack();
+      lines_.GiveBack(line);
       return finish();
     }
     if (!started) {
@@ -796,7 +830,9 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
     }
   }
   if (started) {
-    return finish();
+    finish();
+    openAtEnd_ = !inPeaks;
+    return true;
   }
   return false;
 }

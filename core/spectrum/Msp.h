@@ -58,6 +58,13 @@ MspField MspKeyOf(std::string_view key);
 bool PeakLineNumbers(std::string_view text, std::vector<double>& numbers,
                      bool* quoteOpen = nullptr);
 
+// The start of the last line of `bytes`, after the first, at which an MSP record may
+// start: a line after an empty line in the last 64 KB, else one that begins with "Name:"
+// (MspKeyOf's kName); npos where there is none. A reader started there reads the records that
+// follow as one reading the whole text does, unless the record before ran on to that line without a
+// peak, which MspReader::OpenAtEnd then tells.
+std::size_t LastRecordStart(std::string_view bytes);
+
 // Points gathered from plain peak lines before they join a spectrum's.
 using PlainBatch = std::array<Point, 512>;
 
@@ -76,9 +83,15 @@ class MspReader : public FormatReader {
   explicit MspReader(Lines& lines) : lines_(lines), batch_(std::make_unique<PlainBatch>()) {}
 
   bool Next(Spectrum& spectrum, Problem& problem, DataKind& kind) override;
+  // True where the record last read (refused ones too) ended at the input's end before
+  // any peak line, so that lines after it could still have been part of it. A record
+  // ended by a blank line, "//", a count of 0 or a field after its peaks, or by the
+  // input's end after its peaks, is whole whatever would follow.
+  bool OpenAtEnd() const override { return openAtEnd_; }
 
  private:
   Lines& lines_;
+  bool openAtEnd_ = false;
   std::vector<double> numbers_;
   std::unique_ptr<PlainBatch> batch_;  // room for the points of plain peak lines
 };

@@ -19,12 +19,38 @@ double Crossing(const Point& a, const Point& b, double level) {
   return a.mz + (level - a.intensity) * (b.mz - a.mz) / (b.intensity - a.intensity);
 }
 
+// Whether every point's m/z is above the one before (false at a NaN). Looks at blocks of
+// points without a branch a point, and writes nothing.
+bool RisesStrictly(const std::vector<Point>& points) {
+  constexpr std::size_t kBlock = 16;
+  const std::size_t n = points.size();
+  std::size_t i = 1;
+  for (; i + kBlock <= n; i += kBlock) {
+    bool rises = true;
+    for (std::size_t j = i; j < i + kBlock; ++j) {
+      rises &= points[j - 1].mz < points[j].mz;
+    }
+    if (!rises) {
+      return false;
+    }
+  }
+  for (; i < n; ++i) {
+    if (!(points[i - 1].mz < points[i].mz)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Points of one m/z are made one, the largest, in place; returns how many are kept.
 // With `check`, stops early and returns 0 at a point below the one before it, which
 // needs sorting.
 std::size_t MergeSorted(std::vector<Point>& points, bool check) {
   if (points.empty()) {
     return 0;
+  }
+  if (check && RisesStrictly(points)) {
+    return points.size();  // nothing to merge or sort, as in most lists of peaks
   }
   // The point being merged is held in `last` and stored once the next m/z comes.
   std::size_t kept = 0;

@@ -10,8 +10,6 @@
 namespace quorvel::spectrum {
 namespace {
 
-// Lines looked at to tell the format.
-constexpr std::size_t kLinesToTell = 64;
 // How much of a file's name a message shows.
 constexpr std::size_t kShownName = 255;
 
@@ -24,7 +22,32 @@ std::string ShownFileName(std::string_view name) {
 SpectrumReader::SpectrumReader(std::FILE* file, const std::string& name)
     : name_(ShownFileName(name)), lines_(file, name_) {}
 
+SpectrumReader::SpectrumReader(std::string_view bytes, const std::string& name, Part part,
+                               PartStart start)
+    : name_(ShownFileName(name)),
+      lines_(bytes, name_, LineReader::Start{start.lines, start.offset}),
+      part_(true),
+      before_(start.spectra) {
+  StartPart(part);
+}
+
+SpectrumReader::SpectrumReader(std::FILE* file, const std::string& name, Part part, PartStart start)
+    : name_(ShownFileName(name)),
+      lines_(file, name_, LineReader::Start{start.lines, start.offset}),
+      part_(true),
+      before_(start.spectra) {
+  StartPart(part);
+}
+
 SpectrumReader::~SpectrumReader() = default;
+
+void SpectrumReader::StartPart(Part part) {
+  if (part == Part::kLater) {
+    told_ = true;
+    standAlone_ = true;
+    reader_ = std::make_unique<MspReader>(lines_);
+  }
+}
 
 void SpectrumReader::Say(std::size_t line, std::string_view message) {
   if (messages_.size() >= kMessagesKept) {
@@ -130,7 +153,7 @@ bool SpectrumReader::Read(Spectrum& spectrum, DataKind& kind, bool pause) {
     Problem problem;
     kind = DataKind::kUnsaid;
     if (!reader_->Next(spectrum, problem, kind)) {
-      if (count_ == 0 && !atEnd_) {
+      if (count_ == 0 && !atEnd_ && !part_) {
         // Nothing read and nothing refused: the file says what it holds instead.
         const std::string why = reader_->WhyNone();
         Say(toldLine_, why.empty() ? "the file holds no spectrum" : why);
@@ -147,7 +170,7 @@ bool SpectrumReader::Read(Spectrum& spectrum, DataKind& kind, bool pause) {
       ++refused_;
       continue;
     }
-    spectrum.index = count_;
+    spectrum.index = before_ + count_;
     return true;
   }
   return false;

@@ -32,6 +32,23 @@ class SpectrumReader {
  public:
   // `name` names the file in messages (its path as given).
   SpectrumReader(std::FILE* file, const std::string& name);
+
+  // A reader of one part of a file, so that the parts of a large library can be read
+  // side by side. A part starts at a line's start, after start.lines line ends and
+  // start.offset bytes of the file; its messages name lines as in the whole file, and
+  // its spectra are numbered after start.spectra (those met before it, refused ones
+  // too). kFirst is the file's start, whose format is told from the part's first lines
+  // (which must hold those the whole file is told from); kLater is a later part of an
+  // MSP library that starts at a record's "Name:" line. Neither says that nothing was
+  // read, as the whole file's reader does: the caller knows whether the file held more.
+  enum class Part { kFirst, kLater };
+  struct PartStart {
+    std::size_t lines = 0;
+    std::uint64_t offset = 0;
+    std::size_t spectra = 0;
+  };
+  SpectrumReader(std::string_view bytes, const std::string& name, Part part, PartStart start);
+  SpectrumReader(std::FILE* file, const std::string& name, Part part, PartStart start);
   ~SpectrumReader();
   SpectrumReader(const SpectrumReader&) = delete;
   SpectrumReader& operator=(const SpectrumReader&) = delete;
@@ -51,6 +68,8 @@ class SpectrumReader {
   // The messages since the last call, "NAME:LINE: what is wrong" (a warning with
   // "warning: " before what), emptied as they are taken.
   std::string TakeMessages();
+  // The lines looked at to tell the format.
+  static constexpr std::size_t kLinesToTell = 64;
   static constexpr std::size_t kMessagesHeld = std::size_t{1} << 16;
   static constexpr std::size_t kMessagesKept = std::size_t{1} << 20;
   std::size_t Refused() const { return refused_; }
@@ -58,8 +77,16 @@ class SpectrumReader {
   // offset (Spectrum::offset) reads it again: true for MSP libraries and MassBank
   // records, once the format has been told (after the first Next).
   bool RecordsStandAlone() const { return standAlone_; }
+  // Whether the spectrum last met ended only because the input did, where more lines
+  // would have been part of it (see MspReader::OpenAtEnd): a part that ends so cannot be
+  // read on its own.
+  bool OpenAtEnd() const { return reader_ && reader_->OpenAtEnd(); }
+  // The spectra met so far, refused ones too.
+  std::size_t Met() const { return count_; }
 
  private:
+  // A later part is an MSP library's, read from its first line.
+  void StartPart(Part part);
   void Tell();
   void Say(std::size_t line, std::string_view message);
   // Next and NextUnfinished: with `pause`, false before the end too, where the messages
@@ -71,7 +98,9 @@ class SpectrumReader {
   std::unique_ptr<FormatReader> reader_;
   bool told_ = false;
   bool standAlone_ = false;
-  std::size_t count_ = 0;  // spectra met, refused ones too
+  bool part_ = false;       // a part of a file, not the whole
+  std::size_t before_ = 0;  // spectra met before the part
+  std::size_t count_ = 0;   // spectra met, refused ones too
   std::size_t refused_ = 0;
   std::string messages_;
   std::size_t untold_ = 0;    // messages counted beyond kMessagesKept

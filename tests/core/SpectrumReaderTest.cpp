@@ -9,6 +9,7 @@
 
 #include "CaseName.h"
 #include "chemistry/Formula.h"
+#include "io/LineReader.h"
 #include "io/Text.h"
 #include "spectrum/Jcamp.h"
 #include "spectrum/Msp.h"
@@ -868,6 +869,80 @@ TEST(SpectrumReader, OffsetsHoldAcrossTheReadersBuffers) {
   }
   std::fclose(file);
   EXPECT_EQ(count, 6001U);
+}
+
+// Every spectrum `reader` gives, "index title points", and its messages, a line each.
+std::string Listed(SpectrumReader& reader) {
+  std::string listed;
+  Spectrum spectrum;
+  while (reader.Next(spectrum)) {
+    listed += reader.TakeMessages() + std::to_string(spectrum.index) + " " + spectrum.title + " " +
+              std::to_string(spectrum.points.size()) + "\n";
+  }
+  return listed + reader.TakeMessages();
+}
+
+TEST(Msp, RecordStartsWhereAPartMayBegin) {
+  const std::string blank = "Name: a\n1 2\n\nMW: 5\nName: b\n3 4\n";
+  EXPECT_EQ(LastRecordStart(blank), blank.find("MW"));  // after the empty line
+  const std::string crlf = "Name: a\r\n1 2\r\n\r\nName: b\r\n";
+  EXPECT_EQ(LastRecordStart(crlf), crlf.find("Name: b"));
+  const std::string named = "Name: a\r1 2\rNAME : b\r3 4\r";  // lone CRs, a blank in the key
+  EXPECT_EQ(LastRecordStart(named), named.find("NAME"));
+  EXPECT_EQ(LastRecordStart("Name: a\n1 2\nNamed: b\n3 4\n"), std::string_view::npos);
+  EXPECT_EQ(LastRecordStart("Name: a\n1 2\n"), std::string_view::npos);  // only at the start
+}
+
+TEST(Msp, PartsReadAsTheWholeReadsThem) {
+  // Records with and without blank lines between them, a refused one, a count that does
+  // not match, and a record whose name follows its formula.
+  const std::string text =
+      "# a library\r\nName: one\r\nNum Peaks: 2\r\n41 100\r\n43 50\r\n\r\n"
+      "Name: two\nNum Peaks: 1\n55 abc\n\nName: three\nNum Peaks: 3\n41 1\n42 2\n"
+      "Name: four\nFormula: C2H6O\nNum Peaks: 1\n46 999\n\n"
+      "Formula: CH4\nName: five\nNum Peaks: 1\n16 999\n";
+  std::string_view all = text;
+  SpectrumReader whole(all, "lib.msp", SpectrumReader::Part::kFirst, {});
+  const std::string expected = Listed(whole);
+  ASSERT_NE(expected.find("lib.msp:9: '55 abc'"), std::string::npos) << expected;
+  ASSERT_NE(expected.find("5 five 1"), std::string::npos) << expected;
+  // Each kind of place a part may start: after an empty line, at a "Name:" line after
+  // peaks, and at one after a field of its own record, which the part before then holds.
+  for (const char* start :
+       {"Name: two", "Name: three", "Name: four", "Formula: CH4", "Name: five"}) {
+    const std::size_t cut = text.find(start);
+    SpectrumReader first(all.substr(0, cut), "lib.msp", SpectrumReader::Part::kFirst, {});
+    const std::string before = Listed(first);
+    SpectrumReader later(all.substr(cut), "lib.msp", SpectrumReader::Part::kLater,
+                         {CountLineEnds(all.substr(0, cut)), cut, first.Met()});
+    const std::string after = Listed(later);
+    const bool inside = std::string_view(start) == "Name: five";
+    EXPECT_EQ(first.OpenAtEnd(), inside) << start;
+    if (!inside) {
+      EXPECT_EQ(before + after, expected) << start;
+      EXPECT_EQ(first.Refused() + later.Refused(), whole.Refused()) << start;
+    }
+  }
+}
+
+TEST(LineReader, LineEndsCountedAsLinesAreNumbered) {
+  // Line ends of every kind at every place in and across the 16-byte blocks.
+  std::string text;
+  for (int i = 0; i < 400; ++i) {
+    text += "ab\r\n\r\n\rx\n"[(i * 7 + i / 5) % 10];
+  }
+  for (std::size_t from = 0; from < 40; ++from) {
+    const std::string_view part = std::string_view(text).substr(from);
+    LineReader reader(part, "text", LineReader::Ends::kAnyEnd, LineReader::Long::kInPieces, {});
+    LineReader::Line line;
+    std::size_t lines = 0;
+    while (reader.Next(line)) {
+      lines = line.number;
+    }
+    // The reader numbers a last line without an end too.
+    const bool open = !part.empty() && part.back() != '\n' && part.back() != '\r';
+    EXPECT_EQ(CountLineEnds(part) + (open ? 1 : 0), lines) << from;
+  }
 }
 
 TEST(SpectrumReader, RecordsReadAgainFromTheirOffsets) {

@@ -1,0 +1,250 @@
+#include "PeakText.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "Output.h"
+#include "RecordFormat.h"
+#include "SpectrumRun.h"
+#include "spectrum/Peaks.h"
+
+namespace quorvel::cli {
+namespace {
+
+using spectrum::Spectrum;
+
+// Output is handed on in blocks of about this size.
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+// The digits of the whole numbers below kCount, made once by std::to_chars and kept:
+// most m/z and intensities of a library are such numbers, and four bytes are copied
+// quicker than digits are made.
+class SmallNumbers {
+ public:
+  static constexpr std::uint32_t kCount = 10000;
+
+  static const SmallNumbers& Get() {
+    static const SmallNumbers numbers;
+    return numbers;
+  }
+  // The digits of `n` (below kCount) at `p`, with room for four bytes; returns their end.
+  char* Put(std::uint32_t n, char* p) const {
+    std::memcpy(p, digits_[n].data(), 4);
+    return p + lengths_[n];
+  }
+
+ private:
+  SmallNumbers() {
+    for (std::uint32_t n = 0; n < kCount; ++n) {
+      char* const end = std::to_chars(digits_[n].data(), digits_[n].data() + 4, n).ptr;
+      lengths_[n] = static_cast<std::uint8_t>(end - digits_[n].data());
+    }
+  }
+
+  std::array<std::array<char, 4>, kCount> digits_{};
+  std::array<std::uint8_t, kCount> lengths_{};
+};
+
+// `value` in the shortest form that reads back the same, at `p` (room for 32 bytes);
+// returns its end. A whole number is the same text as its integer digits, and those are
+// made the quicker way: up to 2^53 by integer digits, and below SmallNumbers::kCount (as
+// most m/z and intensities of a library are) from `small`, inline, the rest out of line.
+[[gnu::noinline]] char* PutOtherNumber(double value, char* p) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  const bool exact = value > -kExact && value < kExact && !(value == 0 && std::signbit(value));
+  const auto whole = exact ? static_cast<std::int64_t>(value) : 0;
+  return exact && static_cast<double>(whole) == value ? std::to_chars(p, p + 32, whole).ptr
+                                                      : std::to_chars(p, p + 32, value).ptr;
+}
+
+inline char* PutNumber(double value, char* p, const SmallNumbers& small) {
+  if (value >= 0 && value < SmallNumbers::kCount) {
+    const auto whole = static_cast<std::uint32_t>(value);
+    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+      return small.Put(whole, p);
+    }
+  }
+  return PutOtherNumber(value, p);
+}
+
+void AppendNumber(double value, TextBuffer& out) {
+  char* p = out.Room(32);
+  out.Used(static_cast<std::size_t>(PutNumber(value, p, SmallNumbers::Get()) - p));
+}
+
+// The records of --peaks's tab and CSV.
+const RecordFormat& PeakRecords(Format format) {
+  static const RecordFormat tab(Format::kTab,
+                                {"index", "title", "formula", "mion", "mz", "intensity"});
+  static const RecordFormat csv(Format::kCsv,
+                                {"index", "title", "formula", "mion", "mz", "intensity"});
+  return format == Format::kTab ? tab : csv;
+}
+
+// The most bytes the text of one point of `s` takes in `format`.
+std::size_t PointBytes(Format format, const Spectrum& s) {
+  // Two numbers of up to 32 bytes and what joins and ends them; in tab and CSV each point
+  // repeats the spectrum's fields, padded to whole blocks of 32 (see AppendPeaks).
+  constexpr std::size_t kNumbers = 2 * 32 + 8;
+  if (format == Format::kJson) {
+    return kNumbers;
+  }
+  const std::size_t fields = 2 * (s.title.size() + (s.formula ? s.formula->size() : 0)) + 64;
+  return (fields + 31) / 32 * 32 + kNumbers;
+}
+
+// The text of the points [from, to) of `s`: in JSON the spectrum's object opens with the
+// first point and closes with the last (`first`: the first spectrum of the output).
+void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from, std::size_t to,
+                 TextBuffer& out) {
+  const std::string formula = s.formula ? *s.formula : std::string();
+  const std::string mion = s.mion ? std::to_string(*s.mion) : std::string();
+  if (format == Format::kJson) {
+    if (from == 0) {
+      out.Append(first ? "\n" : ",\n");
+      out.Append("{\"index\": " + std::to_string(s.index) + ", \"title\": " + JsonString(s.title) +
+                 ", \"formula\": " + (s.formula ? JsonString(*s.formula) : "null") +
+                 ", \"mion\": " + (s.mion ? mion : "null") + ", \"points\": [");
+    }
+    for (std::size_t i = from; i < to; ++i) {
+      out.Append(i == 0 ? "[" : ", [");
+      AppendNumber(s.points[i].mz, out);
+      out.Append(", ");
+      AppendNumber(s.points[i].intensity, out);
+      out.Append("]");
+    }
+    if (to == s.points.size()) {
+      out.Append("]}");
+    }
+    return;
+  }
+  const RecordFormat& records = PeakRecords(format);
+  const std::string prefix = std::to_string(s.index) + std::string(records.Lead(1)) +
+                             records.Text(s.title) + std::string(records.Lead(2)) +
+                             records.Text(formula) + std::string(records.Lead(3)) + mion +
+                             std::string(records.Lead(4));
+  const char join = records.Lead(5)[0];
+  const std::string_view end = records.Close();
+  // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
+  // written over), which the compiler makes a few moves.
+  constexpr std::size_t kBlockCopy = 32;
+  const std::size_t blocks = (prefix.size() + kBlockCopy - 1) / kBlockCopy;
+  std::string padded = prefix;
+  padded.resize(blocks * kBlockCopy);
+  const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
+  char* const start = out.Room((to - from) * longest);
+  char* p = start;
+  const SmallNumbers& small = SmallNumbers::Get();
+  for (std::size_t i = from; i < to; ++i) {
+    const spectrum::Point& point = s.points[i];
+    for (std::size_t b = 0; b < blocks; ++b) {
+      std::memcpy(p + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
+    }
+    p += prefix.size();
+    p = PutNumber(point.mz, p, small);
+    *p++ = join;
+    p = PutNumber(point.intensity, p, small);
+    std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
+    p += end.size();
+  }
+  out.Used(static_cast<std::size_t>(p - start));
+}
+
+constexpr std::size_t kMostSpectra = 256;
+constexpr std::size_t kStretchPoints = std::size_t{1} << 20;
+constexpr std::size_t kStretchText = std::size_t{4} << 20;
+// The room of the points a stretch keeps for the spectra read into it next.
+constexpr std::size_t kKeptPoints = std::size_t{1} << 20;
+
+}  // namespace
+
+bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch) {
+  stretch.spectra.resize(kMostSpectra);
+  stretch.kinds.assign(kMostSpectra, spectrum::DataKind::kUnsaid);
+  stretch.count = 0;
+  std::size_t points = 0;
+  spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
+  while (stretch.count < kMostSpectra && points < kStretchPoints &&
+         reader.NextUnfinished(stretch.spectra[stretch.count], kind)) {
+    points += stretch.spectra[stretch.count].points.size();
+    stretch.kinds[stretch.count++] = kind;
+  }
+  stretch.messages = reader.TakeMessages();
+  return stretch.count != 0 || !stretch.messages.empty();
+}
+
+void FinishStretch(PeakStretch& stretch) {
+  stretch.text.Clear();
+  stretch.spectrum = 0;
+  stretch.point = 0;
+  for (std::size_t i = 0; i < stretch.count; ++i) {
+    spectrum::Finish(stretch.spectra[i], stretch.kinds[i], false);
+  }
+}
+
+bool AppendStretchText(Format format, PeakStretch& stretch) {
+  for (; stretch.spectrum < stretch.count; ++stretch.spectrum, stretch.point = 0) {
+    const Spectrum& s = stretch.spectra[stretch.spectrum];
+    const bool first = stretch.first && stretch.spectrum == 0;
+    const std::size_t piece = std::max<std::size_t>(1, kBlock / PointBytes(format, s));
+    do {
+      const std::size_t to = std::min(s.points.size(), stretch.point + piece);
+      AppendPeaks(format, s, first, stretch.point, to, stretch.text);
+      stretch.point = to;
+      if (stretch.text.size() >= kStretchText && to < s.points.size()) {
+        return false;
+      }
+    } while (stretch.point < s.points.size());
+    if (stretch.text.size() >= kStretchText && stretch.spectrum + 1 < stretch.count) {
+      ++stretch.spectrum;
+      stretch.point = 0;
+      return false;
+    }
+  }
+  return true;
+}
+
+void WriteStretch(Format format, PeakStretch& stretch) {
+  ReportText(stretch.messages);
+  WriteStandardOutput(stretch.text.View());
+  for (bool whole = stretch.spectrum >= stretch.count; !whole;) {
+    stretch.text.Clear();
+    whole = AppendStretchText(format, stretch);
+    WriteStandardOutput(stretch.text.View());
+  }
+  std::size_t kept = 0;
+  for (Spectrum& s : stretch.spectra) {
+    kept += s.points.capacity();
+    if (kept > kKeptPoints) {
+      std::vector<spectrum::Point>().swap(s.points);
+      std::vector<spectrum::Peak>().swap(s.peaks);
+    }
+  }
+}
+
+void WritePeaksStart(Format format) {
+  TextBuffer start;
+  if (format == Format::kJson) {
+    start.Append("[");
+  } else {
+    PeakRecords(format).Begin(start);
+  }
+  WriteStandardOutput(start.View());
+}
+
+void WritePeaksEnd(Format format, bool any) {
+  TextBuffer end;
+  if (format == Format::kJson) {
+    end.Append(any ? "\n]\n" : "]\n");
+  }
+  WriteStandardOutput(end.View());
+  FlushStandardOutput();
+}
+
+}  // namespace quorvel::cli
