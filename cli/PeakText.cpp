@@ -35,20 +35,26 @@ class SmallNumbers {
   }
   // The digits of `n` (below kCount) at `p`, with room for four bytes; returns their end.
   char* Put(std::uint32_t n, char* p) const {
-    std::memcpy(p, digits_[n].data(), 4);
-    return p + lengths_[n];
+    const Entry entry = entries_[n];
+    std::memcpy(p, entry.digits.data(), 4);
+    return p + entry.length;
   }
 
  private:
   SmallNumbers() {
     for (std::uint32_t n = 0; n < kCount; ++n) {
-      char* const end = std::to_chars(digits_[n].data(), digits_[n].data() + 4, n).ptr;
-      lengths_[n] = static_cast<std::uint8_t>(end - digits_[n].data());
+      Entry& entry = entries_[n];
+      char* const end = std::to_chars(entry.digits.data(), entry.digits.data() + 4, n).ptr;
+      entry.length = static_cast<std::uint32_t>(end - entry.digits.data());
     }
   }
 
-  std::array<std::array<char, 4>, kCount> digits_{};
-  std::array<std::uint8_t, kCount> lengths_{};
+  // A number's digits and their count side by side, read in one load.
+  struct alignas(8) Entry {
+    std::array<char, 4> digits{};
+    std::uint32_t length = 0;
+  };
+  std::array<Entry, kCount> entries_{};
 };
 
 // `value` in the shortest form that reads back the same, at `p` (room for 32 bytes);
@@ -132,7 +138,9 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   const char join = records.Lead(5)[0];
   const std::string_view end = records.Close();
   // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
-  // written over), which the compiler makes a few moves.
+  // written over), which the compiler makes a few moves; most prefixes fit in two, which
+  // are held in a local copy that no store of the text can change, so that they stay in
+  // registers.
   constexpr std::size_t kBlockCopy = 32;
   const std::size_t blocks = (prefix.size() + kBlockCopy - 1) / kBlockCopy;
   std::string padded = prefix;
@@ -141,17 +149,30 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   char* const start = out.Room((to - from) * longest);
   char* p = start;
   const SmallNumbers& small = SmallNumbers::Get();
-  for (std::size_t i = from; i < to; ++i) {
-    const spectrum::Point& point = s.points[i];
-    for (std::size_t b = 0; b < blocks; ++b) {
-      std::memcpy(p + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
+  const std::size_t lead = prefix.size();
+  const spectrum::Point* const pointsAt = s.points.data();
+  const auto points = [&, lead, pointsAt](const auto& copyPrefix) {
+    for (std::size_t i = from; i < to; ++i) {
+      const spectrum::Point& point = pointsAt[i];
+      copyPrefix(p);
+      p += lead;
+      p = PutNumber(point.mz, p, small);
+      *p++ = join;
+      p = PutNumber(point.intensity, p, small);
+      std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
+      p += end.size();
     }
-    p += prefix.size();
-    p = PutNumber(point.mz, p, small);
-    *p++ = join;
-    p = PutNumber(point.intensity, p, small);
-    std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
-    p += end.size();
+  };
+  if (blocks <= 2) {
+    std::array<char, 2 * kBlockCopy> held{};
+    std::memcpy(held.data(), padded.data(), padded.size());
+    points([&held](char* at) { std::memcpy(at, held.data(), held.size()); });
+  } else {
+    points([&](char* at) {
+      for (std::size_t b = 0; b < blocks; ++b) {
+        std::memcpy(at + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
+      }
+    });
   }
   out.Used(static_cast<std::size_t>(p - start));
 }

@@ -115,6 +115,22 @@ inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensit
 #endif
 }
 
+#if defined(__SSE2__)
+// Of the 16 bytes at `at`: which are digits and which separators of kPlainSeparators, a
+// bit each, the first byte's lowest.
+inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& separators) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
+  __m128i separator = _mm_setzero_si128();
+  for (const char c : {' ', '\t', ',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
+    separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+  }
+  digits = static_cast<std::uint16_t>(_mm_movemask_epi8(digit));
+  separators = static_cast<std::uint16_t>(_mm_movemask_epi8(separator));
+}
+#endif
+
 // The most pairs TakeShortPairs reads at once, and the bytes it looks at (with the
 // eight from a number's start that its digits are read from).
 constexpr std::size_t kBlockPairs = 16;
@@ -136,18 +152,7 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
   if (end - p < kBlockHeld || most == 0) {
     return 0;
   }
-  // Of 16 bytes at `at`: which are digits and which separators.
-  const auto masks = [](const char* at, std::uint64_t& digits, std::uint64_t& separators) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
-    __m128i separator = _mm_setzero_si128();
-    for (const char c : {' ', '\t', ',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
-      separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    }
-    digits = static_cast<std::uint32_t>(_mm_movemask_epi8(digit));
-    separators = static_cast<std::uint32_t>(_mm_movemask_epi8(separator));
-  };
+  const auto masks = PeakByteMasks;
   std::uint64_t digits = 0;
   std::uint64_t separators = 0;
   std::uint64_t highDigits = 0;
@@ -257,6 +262,101 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
   }
 }
 
+// The longest line TakePairsOfLine reads.
+constexpr std::ptrdiff_t kMaskedLine = 64;
+
+// The pairs of whole numbers of one to seven digits on the line from `start` (a digit) to
+// its LF at `lineFeed`, no more than kMaskedLine bytes on, where it holds digits and
+// separators of kPlainSeparators only (a CR right before the LF too), as TakeWholePairsLine
+// reads such a line. Its bytes are told apart sixteen at a time and its numbers read
+// independently of each other, as TakeShortPairs reads them. Stores them in `out` (room
+// for `most`) and their `count`; false, for the other ways, on any other line (a point,
+// a quote, a sign, an odd count, a longer number) or where they do not fit. Eight bytes
+// after each number's start must be held.
+inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out, std::size_t most,
+                            std::size_t& count) {
+#if defined(__SSE2__)
+  const auto length = lineFeed - start;
+  if (length > kMaskedLine) {
+    return false;
+  }
+  std::uint64_t digits = 0;
+  std::uint64_t separators = 0;
+  for (std::ptrdiff_t block = 0; block < length; block += 16) {
+    std::uint64_t blockDigits = 0;
+    std::uint64_t blockSeparators = 0;
+    PeakByteMasks(start + block, blockDigits, blockSeparators);
+    digits |= blockDigits << block;
+    separators |= blockSeparators << block;
+  }
+  const std::uint64_t inside = length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
+  // A CR LF's CR is the last byte's only other one.
+  const std::uint64_t last = lineFeed[-1] == '\r' ? std::uint64_t{1} << (length - 1) : 0;
+  digits &= inside;
+  if (((digits | separators | last) & inside) != inside) {
+    return false;
+  }
+  std::uint64_t starts = digits & ~(digits << 1);
+  std::uint64_t ends = digits & ~(digits >> 1);
+  std::size_t n = 0;
+  while (starts != 0) {
+    const int mzStart = std::countr_zero(starts);
+    const int mzEnd = std::countr_zero(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    if (starts == 0 || n == most) {
+      return false;  // a m/z without its intensity, or no room
+    }
+    const int intensityStart = std::countr_zero(starts);
+    const int intensityEnd = std::countr_zero(ends);
+    starts &= starts - 1;
+    ends &= ends - 1;
+    if (mzEnd - mzStart >= 7 || intensityEnd - intensityStart >= 7) {
+      return false;
+    }
+    out[n++] = Point{
+        static_cast<double>(DigitsValue(LittleEndianBytes(start + mzStart), mzEnd - mzStart + 1)),
+        static_cast<double>(DigitsValue(LittleEndianBytes(start + intensityStart),
+                                        intensityEnd - intensityStart + 1))};
+  }
+  count = n;
+  return n != 0;
+#else
+  static_cast<void>(start);
+  static_cast<void>(lineFeed);
+  static_cast<void>(out);
+  static_cast<void>(most);
+  static_cast<void>(count);
+  return false;
+#endif
+}
+
+// The bytes TakePlainPeakLines looks for line ends in at once.
+constexpr std::ptrdiff_t kWindow = 1024;
+
+// The offsets of the LFs among the kWindow bytes at `p` (which hold kWindow more), in
+// order; returns how many.
+inline std::size_t LineFeeds(const char* p, std::array<std::uint16_t, kWindow>& feeds) {
+  std::size_t count = 0;
+#if defined(__SSE2__)
+  for (std::ptrdiff_t block = 0; block < kWindow; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block));
+    auto mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+    for (; mask != 0; mask &= mask - 1) {
+      feeds[count++] = static_cast<std::uint16_t>(block + std::countr_zero(mask));
+    }
+  }
+#else
+  for (std::ptrdiff_t i = 0; i < kWindow; ++i) {
+    if (p[i] == '\n') {
+      feeds[count++] = static_cast<std::uint16_t>(i);
+    }
+  }
+#endif
+  return count;
+}
+
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
 // would, in one loop over the bytes: lines that start with a digit (after separators, as
 // right-aligned columns and bracketed pairs do) and hold numbers and separators only, `group` (2 or
@@ -277,7 +377,49 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   const char* const end = bytes.data() + bytes.size();
   const char* line = bytes.data();
   const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
+  // The LFs of the window ahead, as offsets from its start (see below).
+  std::array<std::uint16_t, kWindow> feeds{};
   for (;;) {
+    // Lines of pairs a window of kWindow bytes at a time: their ends are found first, so
+    // that no line waits for the one before it to tell where it starts, and each line is
+    // read where it starts. A line that is not read so, or ends elsewhere than at the LF
+    // found, is left to the line by line way below.
+    if (group == 2 && end - line >= kWindow + kBlockHeld && held < kBatch) {
+      if (held > kBatch / 2) {
+        points.insert(points.end(), batch.begin(),
+                      batch.begin() + static_cast<std::ptrdiff_t>(held));
+        held = 0;
+      }
+      const std::size_t count = LineFeeds(line, feeds);
+      const std::size_t room = std::min(kBatch, kMaxPoints - std::min(kMaxPoints, points.size()));
+      std::size_t lines = 0;
+      const char* at = line;
+      for (; lines < count && held < room; ++lines) {
+        const char* const next = line + feeds[lines] + 1;
+        const char* start = at;
+        while (separator(*start)) {
+          ++start;
+        }
+        std::size_t pairs = 0;
+        if (TakeTwoNumberLine(start, batch[held].mz, batch[held].intensity) == next) {
+          ++held;
+        } else if (static_cast<unsigned char>(*start - '0') < 10 &&
+                   (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs) ||
+                    TakeWholePairsLine(start, end, batch.data() + held, room - held, pairs) ==
+                        next)) {
+          held += pairs;
+        } else {
+          break;
+        }
+        at = next;
+      }
+      run.bytes = static_cast<std::size_t>(at - bytes.data());
+      run.lines += lines;
+      line = at;
+      if (lines == count && count != 0) {
+        continue;
+      }
+    }
     // Right-aligned columns lead a line with blanks, bracketed pairs with a bracket; a
     // line of blanks alone ends a record.
     const char* start = line;

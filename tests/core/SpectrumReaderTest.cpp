@@ -663,8 +663,14 @@ TEST(Msp, PeakLinesReadAsTheGeneralWayReadsThem) {
     for (std::size_t i = 0; pairs && i < numbers.size(); i += 2) {
       pairs = numbers[i] >= 0;  // a negative m/z refuses the record
     }
+    // The line again and again, so that the quick ways read it a window of lines at a
+    // time too, with LF and with CR LF ends.
+    constexpr int kTimes = 160;
+    const char* const ends = line.size() % 2 == 0 ? "\n" : "\r\n";
     std::string text = "Name: x\n";
-    text.append(line).append("\n").append(line).append("\n");
+    for (int time = 0; time < kTimes; ++time) {
+      text.append(line).append(ends);
+    }
     std::FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     SpectrumReader reader(file, "mem");
     Spectrum spectrum;
@@ -681,8 +687,11 @@ TEST(Msp, PeakLinesReadAsTheGeneralWayReadsThem) {
       got.push_back(point.mz);
       got.push_back(point.intensity);
     }
-    numbers.insert(numbers.end(), numbers.begin(), numbers.end());
-    EXPECT_EQ(got, numbers) << line;
+    std::vector<double> expected;
+    for (int time = 0; time < kTimes; ++time) {
+      expected.insert(expected.end(), numbers.begin(), numbers.end());
+    }
+    EXPECT_EQ(got, expected) << line;
   }
 }
 
