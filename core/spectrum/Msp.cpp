@@ -116,9 +116,10 @@ inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensit
 }
 
 #if defined(__SSE2__)
-// Of the 16 bytes at `at`: which are digits and which separators of kPlainSeparators, a
-// bit each, the first byte's lowest.
-inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& separators) {
+// Of the 16 bytes at `at`: which are digits, which separators of kPlainSeparators, and
+// which double quotes or CRs, a bit each, the first byte's lowest.
+inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& separators,
+                          std::uint64_t& quotes, std::uint64_t& returns) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
@@ -128,6 +129,9 @@ inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& 
   }
   digits = static_cast<std::uint16_t>(_mm_movemask_epi8(digit));
   separators = static_cast<std::uint16_t>(_mm_movemask_epi8(separator));
+  quotes = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+  returns =
+      static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
 }
 #endif
 
@@ -152,7 +156,11 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
   if (end - p < kBlockHeld || most == 0) {
     return 0;
   }
-  const auto masks = PeakByteMasks;
+  const auto masks = [](const char* at, std::uint64_t& digits, std::uint64_t& separators) {
+    std::uint64_t quotes = 0;
+    std::uint64_t returns = 0;
+    PeakByteMasks(at, digits, separators, quotes, returns);
+  };
   std::uint64_t digits = 0;
   std::uint64_t separators = 0;
   std::uint64_t highDigits = 0;
@@ -267,12 +275,13 @@ constexpr std::ptrdiff_t kMaskedLine = 64;
 
 // The pairs of whole numbers of one to seven digits on the line from `start` (a digit) to
 // its LF at `lineFeed`, no more than kMaskedLine bytes on, where it holds digits and
-// separators of kPlainSeparators only (a CR right before the LF too), as TakeWholePairsLine
-// reads such a line. Its bytes are told apart sixteen at a time and its numbers read
-// independently of each other, as TakeShortPairs reads them. Stores them in `out` (room
-// for `most`) and their `count`; false, for the other ways, on any other line (a point,
-// a quote, a sign, an odd count, a longer number) or where they do not fit. Eight bytes
-// after each number's start must be held.
+// separators of kPlainSeparators only (a CR right before the LF too), each pair maybe
+// followed by one quoted annotation closed on the line, as TakeWholePairsLine reads such a
+// line. Its bytes are told apart sixteen at a time and its numbers read independently of
+// each other, as TakeShortPairs reads them. Stores them in `out` (room for `most`) and
+// their `count`; false, for the other ways, on any other line (a point, a sign, an odd
+// count, a longer number, a quote elsewhere) or where they do not fit. Eight bytes after
+// each number's start must be held.
 inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out, std::size_t most,
                             std::size_t& count) {
 #if defined(__SSE2__)
@@ -282,18 +291,40 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   }
   std::uint64_t digits = 0;
   std::uint64_t separators = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t returns = 0;
   for (std::ptrdiff_t block = 0; block < length; block += 16) {
     std::uint64_t blockDigits = 0;
     std::uint64_t blockSeparators = 0;
-    PeakByteMasks(start + block, blockDigits, blockSeparators);
+    std::uint64_t blockQuotes = 0;
+    std::uint64_t blockReturns = 0;
+    PeakByteMasks(start + block, blockDigits, blockSeparators, blockQuotes, blockReturns);
     digits |= blockDigits << block;
     separators |= blockSeparators << block;
+    quotes |= blockQuotes << block;
+    returns |= blockReturns << block;
   }
-  const std::uint64_t inside = length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1;
-  // A CR LF's CR is the last byte's only other one.
+  // The bits [from, to) of a mask.
+  const auto bits = [](std::int64_t from, std::int64_t to) {
+    const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+    return below & ~((std::uint64_t{1} << from) - 1);
+  };
+  const std::uint64_t onLine = bits(0, length);
+  quotes &= onLine;
+  // The quoted bytes, from an opening quote to the one that closes it: a running XOR of
+  // the quotes, which is 1 inside a quote; one open at the line's end is none closed.
+  std::uint64_t opened = quotes;
+  for (int shift = 1; shift < 64; shift *= 2) {
+    opened ^= opened << shift;
+  }
+  const std::uint64_t quoted = opened | quotes;
+  const std::uint64_t openings = opened & quotes;
+  // A CR LF's CR is the last byte's only other one; a CR before it ends a line, quoted
+  // or not.
   const std::uint64_t last = lineFeed[-1] == '\r' ? std::uint64_t{1} << (length - 1) : 0;
-  digits &= inside;
-  if (((digits | separators | last) & inside) != inside) {
+  digits &= onLine & ~quoted;
+  if (((opened >> (length - 1)) & 1U) != 0 || (returns & onLine & ~last) != 0 ||
+      ((digits | separators | quoted | last) & onLine) != onLine) {
     return false;
   }
   std::uint64_t starts = digits & ~(digits << 1);
@@ -311,7 +342,11 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
     const int intensityEnd = std::countr_zero(ends);
     starts &= starts - 1;
     ends &= ends - 1;
-    if (mzEnd - mzStart >= 7 || intensityEnd - intensityStart >= 7) {
+    // No quote inside a pair, and one annotation at most after it.
+    const std::uint64_t after =
+        openings & bits(intensityEnd + 1, starts == 0 ? length : std::countr_zero(starts));
+    if (mzEnd - mzStart >= 7 || intensityEnd - intensityStart >= 7 ||
+        (quoted & bits(mzStart, intensityEnd + 1)) != 0 || (after & (after - 1)) != 0) {
       return false;
     }
     out[n++] = Point{
