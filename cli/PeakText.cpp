@@ -143,8 +143,6 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   // registers.
   constexpr std::size_t kBlockCopy = 32;
   const std::size_t blocks = (prefix.size() + kBlockCopy - 1) / kBlockCopy;
-  std::string padded = prefix;
-  padded.resize(blocks * kBlockCopy);
   const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
   char* const start = out.Room((to - from) * longest);
   char* p = start;
@@ -165,9 +163,11 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   };
   if (blocks <= 2) {
     std::array<char, 2 * kBlockCopy> held{};
-    std::memcpy(held.data(), padded.data(), padded.size());
+    std::memcpy(held.data(), prefix.data(), prefix.size());
     points([&held](char* at) { std::memcpy(at, held.data(), held.size()); });
   } else {
+    std::string padded = prefix;
+    padded.resize(blocks * kBlockCopy);
     points([&](char* at) {
       for (std::size_t b = 0; b < blocks; ++b) {
         std::memcpy(at + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -15,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Errors.h"
 #include "PeakText.h"
 #include "Pipeline.h"
 #include "TextBuffer.h"
@@ -88,8 +86,8 @@ struct Part {
   bool skipped = false;  // not written: from here on the file is read as a whole is
 };
 
-// Where the file is to be read on one stretch after another, from the start of the
-// part `sequence`: before it, `spectra` were met.
+// Whether the rest of the file is to be read one stretch after another, and from where:
+// the start of the first part not read in parts.
 struct Resume {
   bool needed = false;
   SpectrumReader::PartStart start;
@@ -152,9 +150,7 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
         const std::size_t read = std::fread(part.bytes.Room(kReadStep), 1, kReadStep, file);
         part.bytes.Used(read);
         if (read < kReadStep && std::ferror(file) != 0) {
-          const int code = errno;
-          throw Error("Cannot read " + shown + ": " +
-                      (code != 0 ? std::strerror(code) : "Input/output error"));
+          ThrowReadError(shown, errno);
         }
         atEnd = read < kReadStep && std::feof(file) != 0;
       }
@@ -280,7 +276,7 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
   RunInOrder<Part>(workers, fill, make, emit, workers + 2, EmitOn::kWriter);
   if (stopAt != std::string::npos) {
     resume.needed = true;
-    resume.start = {starts[stopAt].lines, starts[stopAt].offset, spectraBefore};
+    resume.start = {starts[stopAt], spectraBefore};
   }
 }
 
@@ -297,13 +293,13 @@ int RunPeaks(const Options& options) {
     resume = {};
     ReadInParts(file.get(), path, format, written, resume);
   }
-  if (resume.needed && resume.start.offset == 0) {
+  if (resume.needed && resume.start.at.offset == 0) {
     std::rewind(file.get());
     SpectrumReader reader(file.get(), path);
     ReadInStretches(reader, format, written);
   } else if (resume.needed) {
-    if (fseeko(file.get(), static_cast<off_t>(resume.start.offset), SEEK_SET) != 0) {
-      throw Error("Cannot read " + spectrum::ShownFileName(path) + ": " + std::strerror(errno));
+    if (fseeko(file.get(), static_cast<off_t>(resume.start.at.offset), SEEK_SET) != 0) {
+      ThrowReadError(spectrum::ShownFileName(path), errno);
     }
     SpectrumReader reader(file.get(), path, SpectrumReader::Part::kLater, resume.start);
     ReadInStretches(reader, format, written);

@@ -20,6 +20,11 @@ constexpr std::size_t kReadSize = std::size_t{64} << 10;
 
 }  // namespace
 
+void ThrowReadError(const std::string& name, int code) {
+  throw Error("Cannot read " + name + ": " +
+              (code != 0 ? std::strerror(code) : "Input/output error"));
+}
+
 std::size_t CountLineEnds(std::string_view bytes) noexcept {
   // Every LF and every CR count, less the CRs that a LF follows: a CR LF is one end.
   const char* p = bytes.data();
@@ -98,9 +103,7 @@ bool LineReader::Fill() {
   end_ += read;
   if (read == 0) {
     if (std::ferror(file_) != 0) {
-      const int code = errno;
-      throw Error("Cannot read " + name_ + ": " +
-                  (code != 0 ? std::strerror(code) : "Input/output error"));
+      ThrowReadError(name_, errno);
     }
     atEnd_ = true;
     return false;

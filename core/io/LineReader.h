@@ -9,6 +9,21 @@
 
 namespace quorvel {
 
+// The line ends (LF, CR LF or a lone CR) in `bytes`, counted as LineReader with
+// Ends::kAnyEnd counts lines; a CR that ends `bytes` is counted as one.
+std::size_t CountLineEnds(std::string_view bytes) noexcept;
+
+// Where a text read stands in a larger text: after `lines` line ends and `offset` bytes
+// of it. Its lines are numbered and placed as in the whole.
+struct LineStart {
+  std::size_t lines = 0;
+  std::uint64_t offset = 0;
+};
+
+// Throws Error("Cannot read NAME: reason") for a stream that could not be read, the
+// reason told by `code` (an errno value; 0 for an unknown one).
+[[noreturn]] void ThrowReadError(const std::string& name, int code);
+
 // Reads text a line at a time from a stream, in memory that does not grow with the
 // input: a line of any length costs at most kLongestLine bytes and a read buffer. A
 // line longer than that is read through to its end and handed out as `tooLong`, with
@@ -21,17 +36,6 @@ namespace quorvel {
 //   70,000 x "1" then "\n2\n"      -> line 1 tooLong, then "2" (line 2)
 //   40,000 x "1 " with kInPieces  -> "1 1 ... 1 " (line 1, goesOn), "1 ... 1 " (line 1,
 //                                    continued)
-// The line ends (LF, CR LF or a lone CR) in `bytes`, counted as LineReader with
-// Ends::kAnyEnd counts lines; a CR that ends `bytes` is counted as one.
-std::size_t CountLineEnds(std::string_view bytes) noexcept;
-
-// Where a text read stands in a larger text: after `lines` line ends and `offset` bytes
-// of it. Its lines are numbered and placed as in the whole.
-struct LineStart {
-  std::size_t lines = 0;
-  std::uint64_t offset = 0;
-};
-
 class LineReader {
  public:
   // The longest line handed out whole, its end not counted.

@@ -405,8 +405,15 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   constexpr std::size_t kBatch = std::tuple_size_v<PlainBatch>;
   std::size_t held = 0;
   Lines::Taken run;
+  // Adds the points held to `points`, always or where they fill half the batch.
+  const auto add = [&](bool always) {
+    if (always || held > kBatch / 2) {
+      points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+      held = 0;
+    }
+  };
   const auto taken = [&] {
-    points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+    add(true);
     return run;
   };
   const char* const end = bytes.data() + bytes.size();
@@ -420,11 +427,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     // read where it starts. A line that is not read so, or ends elsewhere than at the LF
     // found, is left to the line by line way below.
     if (group == 2 && end - line >= kWindow + kBlockHeld && held < kBatch) {
-      if (held > kBatch / 2) {
-        points.insert(points.end(), batch.begin(),
-                      batch.begin() + static_cast<std::ptrdiff_t>(held));
-        held = 0;
-      }
+      add(false);
       const std::size_t count = LineFeeds(line, feeds);
       const std::size_t room = std::min(kBatch, kMaxPoints - std::min(kMaxPoints, points.size()));
       std::size_t lines = 0;
@@ -464,10 +467,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     if (start == end || static_cast<unsigned char>(*start - '0') >= 10) {
       return taken();
     }
-    if (held > kBatch / 2) {
-      points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
-      held = 0;
-    }
+    add(false);
     std::size_t added = held;
     if (group == 2 && end - line >= kTwoNumberBytes && added < kBatch &&
         points.size() + added < kMaxPoints) {

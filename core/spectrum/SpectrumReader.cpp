@@ -25,7 +25,7 @@ SpectrumReader::SpectrumReader(std::FILE* file, const std::string& name)
 SpectrumReader::SpectrumReader(std::string_view bytes, const std::string& name, Part part,
                                PartStart start)
     : name_(ShownFileName(name)),
-      lines_(bytes, name_, LineReader::Start{start.lines, start.offset}),
+      lines_(bytes, name_, start.at),
       part_(true),
       before_(start.spectra) {
   StartPart(part);
@@ -33,7 +33,7 @@ SpectrumReader::SpectrumReader(std::string_view bytes, const std::string& name, 
 
 SpectrumReader::SpectrumReader(std::FILE* file, const std::string& name, Part part, PartStart start)
     : name_(ShownFileName(name)),
-      lines_(file, name_, LineReader::Start{start.lines, start.offset}),
+      lines_(file, name_, start.at),
       part_(true),
       before_(start.spectra) {
   StartPart(part);

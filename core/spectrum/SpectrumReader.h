@@ -34,17 +34,16 @@ class SpectrumReader {
   SpectrumReader(std::FILE* file, const std::string& name);
 
   // A reader of one part of a file, so that the parts of a large library can be read
-  // side by side. A part starts at a line's start, after start.lines line ends and
-  // start.offset bytes of the file; its messages name lines as in the whole file, and
-  // its spectra are numbered after start.spectra (those met before it, refused ones
-  // too). kFirst is the file's start, whose format is told from the part's first lines
-  // (which must hold those the whole file is told from); kLater is a later part of an
-  // MSP library that starts at a record's "Name:" line. Neither says that nothing was
-  // read, as the whole file's reader does: the caller knows whether the file held more.
+  // side by side. A part starts at a line's start, start.at in the file; its messages
+  // name lines as in the whole file, and its spectra are numbered after start.spectra
+  // (those met before it, refused ones too). kFirst is the file's start, whose format is
+  // told from the part's first lines (which must hold those the whole file is told
+  // from); kLater is a later part of an MSP library that starts where a record may
+  // (LastRecordStart). Neither says that nothing was read, as the whole file's reader
+  // does: the caller knows whether the file held more.
   enum class Part { kFirst, kLater };
   struct PartStart {
-    std::size_t lines = 0;
-    std::uint64_t offset = 0;
+    LineStart at;
     std::size_t spectra = 0;
   };
   SpectrumReader(std::string_view bytes, const std::string& name, Part part, PartStart start);

@@ -923,7 +923,7 @@ TEST(Msp, PartsReadAsTheWholeReadsThem) {
     SpectrumReader first(all.substr(0, cut), "lib.msp", SpectrumReader::Part::kFirst, {});
     const std::string before = Listed(first);
     SpectrumReader later(all.substr(cut), "lib.msp", SpectrumReader::Part::kLater,
-                         {CountLineEnds(all.substr(0, cut)), cut, first.Met()});
+                         {{CountLineEnds(all.substr(0, cut)), cut}, first.Met()});
     const std::string after = Listed(later);
     const bool inside = std::string_view(start) == "Name: five";
     EXPECT_EQ(first.OpenAtEnd(), inside) << start;
