@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "Sticks.h"
 #include "spectrum/IndexBuilder.h"
 #include "spectrum/PeakIndex.h"
 
@@ -13,12 +14,6 @@
 
 namespace quorvel::spectrum {
 namespace {
-
-Spectrum Sticks(std::vector<Point> points) {
-  Spectrum spectrum;
-  spectrum.points = std::move(points);
-  return spectrum;
-}
 
 // A made-up EI spectrum: clusters of peaks over 30 to 400, the strongest at 999.
 Spectrum Made(std::mt19937& random) {
@@ -31,6 +26,16 @@ Spectrum Made(std::mt19937& random) {
   }
   points[points.size() / 2].intensity = 999;
   return Sticks(points);
+}
+
+// `count` made-up spectra, each added to `index` as well.
+std::vector<Spectrum> MadeLibrary(std::mt19937& random, int count, PeakIndex& index) {
+  std::vector<Spectrum> library;
+  for (int i = 0; i < count; ++i) {
+    library.push_back(Made(random));
+    index.Add(library.back());
+  }
+  return library;
 }
 
 TEST(PeakIndex, KeepsWholeMzAndIntensitiesOnTheLogScale) {
@@ -62,11 +67,7 @@ TEST(PeakIndex, KeepsWholeMzAndIntensitiesOnTheLogScale) {
 TEST(PeakIndex, RoughScoresFollowCompare) {
   std::mt19937 random(7);
   PeakIndex index;
-  std::vector<Spectrum> library;
-  for (int i = 0; i < 300; ++i) {
-    library.push_back(Made(random));
-    index.Add(library.back());
-  }
+  const std::vector<Spectrum> library = MadeLibrary(random, 300, index);
   const Spectrum& query = library[17];
   using Score = PeakIndex::Score;
   struct Case {
@@ -93,11 +94,7 @@ TEST(PeakIndex, RoughScoresFollowCompare) {
 TEST(PeakIndex, JitteredQueryFindsItsRecord) {
   std::mt19937 random(11);
   PeakIndex index;
-  std::vector<Spectrum> library;
-  for (int i = 0; i < 3000; ++i) {
-    library.push_back(Made(random));
-    index.Add(library.back());
-  }
+  const std::vector<Spectrum> library = MadeLibrary(random, 3000, index);
   std::uniform_real_distribution<double> jitter(0.7, 1.3);
   std::uniform_int_distribution<int> noiseMz(30, 400);
   std::uniform_real_distribution<double> noise(1, 40);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Sticks.h"
 #include "spectrum/QueryScores.h"
 #include "spectrum/Similarity.h"
 
@@ -12,12 +13,6 @@
 
 namespace quorvel::spectrum {
 namespace {
-
-Spectrum Sticks(std::vector<Point> points) {
-  Spectrum spectrum;
-  spectrum.points = std::move(points);
-  return spectrum;
-}
 
 TEST(Similarity, CosinesAgainstHandValues) {
   const Spectrum a = Sticks({{41, 100}, {43, 999}, {55, 640}});
