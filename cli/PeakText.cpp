@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Output.h"
 #include "RecordFormat.h"
@@ -70,9 +75,14 @@ class SmallNumbers {
 }
 
 inline char* PutNumber(double value, char* p, const SmallNumbers& small) {
-  if (value >= 0 && value < SmallNumbers::kCount) {
+  // The bits of the doubles from +0 up to below kCount, read as integers, are those below
+  // the bits of kCount: one comparison leaves out the negative numbers (-0 too), NaN and
+  // the larger ones.
+  constexpr auto kCountBits =
+      std::bit_cast<std::uint64_t>(static_cast<double>(SmallNumbers::kCount));
+  if (std::bit_cast<std::uint64_t>(value) < kCountBits) {
     const auto whole = static_cast<std::uint32_t>(value);
-    if (static_cast<double>(whole) == value && (whole != 0 || !std::signbit(value))) {
+    if (static_cast<double>(whole) == value) {
       return small.Put(whole, p);
     }
   }
@@ -139,8 +149,7 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   const std::string_view end = records.Close();
   // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
   // written over), which the compiler makes a few moves; most prefixes fit in two, which
-  // are held in a local copy that no store of the text can change, so that they stay in
-  // registers.
+  // are held in registers.
   constexpr std::size_t kBlockCopy = 32;
   const std::size_t blocks = (prefix.size() + kBlockCopy - 1) / kBlockCopy;
   const std::size_t longest = blocks * kBlockCopy + std::size_t{2 * 32 + 3};
@@ -164,7 +173,25 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   if (blocks <= 2) {
     std::array<char, 2 * kBlockCopy> held{};
     std::memcpy(held.data(), prefix.data(), prefix.size());
+#if defined(__SSE2__)
+    // In registers: bytes copied from memory are loaded again after every store of the
+    // text, which may be to any byte.
+    const auto block = [&held](std::size_t at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(held.data() + at));
+    };
+    const __m128i b0 = block(0);
+    const __m128i b1 = block(16);
+    const __m128i b2 = block(32);
+    const __m128i b3 = block(48);
+    points([=](char* at) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), b0);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 16), b1);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 32), b2);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 48), b3);
+    });
+#else
     points([&held](char* at) { std::memcpy(at, held.data(), held.size()); });
+#endif
   } else {
     std::string padded = prefix;
     padded.resize(blocks * kBlockCopy);
@@ -179,7 +206,6 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
 
 constexpr std::size_t kMostSpectra = 256;
 constexpr std::size_t kStretchPoints = std::size_t{1} << 20;
-constexpr std::size_t kStretchText = std::size_t{4} << 20;
 // The room of the points a stretch keeps for the spectra read into it next.
 constexpr std::size_t kKeptPoints = std::size_t{1} << 20;
 
@@ -209,7 +235,7 @@ void FinishStretch(PeakStretch& stretch) {
   }
 }
 
-bool AppendStretchText(Format format, PeakStretch& stretch) {
+bool AppendStretchText(Format format, PeakStretch& stretch, std::size_t most) {
   for (; stretch.spectrum < stretch.count; ++stretch.spectrum, stretch.point = 0) {
     const Spectrum& s = stretch.spectra[stretch.spectrum];
     const bool first = stretch.first && stretch.spectrum == 0;
@@ -218,11 +244,11 @@ bool AppendStretchText(Format format, PeakStretch& stretch) {
       const std::size_t to = std::min(s.points.size(), stretch.point + piece);
       AppendPeaks(format, s, first, stretch.point, to, stretch.text);
       stretch.point = to;
-      if (stretch.text.size() >= kStretchText && to < s.points.size()) {
+      if (stretch.text.size() >= most && to < s.points.size()) {
         return false;
       }
     } while (stretch.point < s.points.size());
-    if (stretch.text.size() >= kStretchText && stretch.spectrum + 1 < stretch.count) {
+    if (stretch.text.size() >= most && stretch.spectrum + 1 < stretch.count) {
       ++stretch.spectrum;
       stretch.point = 0;
       return false;
@@ -236,7 +262,7 @@ void WriteStretch(Format format, PeakStretch& stretch) {
   WriteStandardOutput(stretch.text.View());
   for (bool whole = stretch.spectrum >= stretch.count; !whole;) {
     stretch.text.Clear();
-    whole = AppendStretchText(format, stretch);
+    whole = AppendStretchText(format, stretch, kStretchText);
     WriteStandardOutput(stretch.text.View());
   }
   std::size_t kept = 0;

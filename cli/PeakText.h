@@ -35,9 +35,14 @@ bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch);
 // Finishes the stretch's spectra and starts its text afresh (none of it made yet).
 void FinishStretch(PeakStretch& stretch);
 
-// Appends the stretch's text from where it has come to, until it is whole or holds 4 MB;
-// true once it is whole.
-bool AppendStretchText(Format format, PeakStretch& stretch);
+// The text made at once as a stretch is written. What is made beyond it is made as the
+// text before it is written, into the same buffer, which so stays in the core's cache
+// instead of going out to memory.
+inline constexpr std::size_t kStretchText = std::size_t{256} << 10;
+
+// Appends the stretch's text from where it has come to, until it is whole or holds `most`
+// bytes or more; true once it is whole.
+bool AppendStretchText(Format format, PeakStretch& stretch, std::size_t most);
 
 // Reports the stretch's messages and writes its text, making what is left of it a piece
 // at a time; then gives back the room of huge spectra and keeps that of the others.

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -49,7 +48,7 @@ void ReadInStretches(SpectrumReader& reader, Format format, Written& written) {
   };
   const std::function<void(PeakStretch&)> make = [format](PeakStretch& stretch) {
     FinishStretch(stretch);
-    AppendStretchText(format, stretch);
+    AppendStretchText(format, stretch, kStretchText);
   };
   const std::function<void(PeakStretch&)> emit = [format](PeakStretch& stretch) {
     WriteStretch(format, stretch);
@@ -67,8 +66,13 @@ constexpr std::size_t kReadStep = std::size_t{512} << 10;
 // bounds what a huge spectrum costs.
 constexpr std::size_t kLongestPart = std::size_t{4} << 20;
 // The text a worker makes of a part; the rest is made as the part is written, so that
-// what a part holds stays bounded whatever its spectra's titles.
+// what a part holds stays bounded whatever its spectra's titles. Text made ahead waits in
+// memory, while text made as it is written is made on the writer alone, into one buffer
+// that stays in the core's cache. On two cores the writer shares them with the workers
+// anyway, so it makes all but a little of the text (the little keeps it from waiting for
+// the workers); on more, the workers make it side by side.
 constexpr std::size_t kPartText = std::size_t{8} << 20;
+constexpr std::size_t kPartTextOnTwoCores = std::size_t{1} << 20;
 // The workers that read parts: more than a few buy nothing, as writing sets the pace.
 constexpr std::size_t kMostPartWorkers = 4;
 // The stretches a part keeps the room of.
@@ -187,6 +191,8 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
     return true;
   };
 
+  const std::size_t workers = std::min(WorkerCount(), kMostPartWorkers);
+  const std::size_t partText = workers > 2 ? kPartText : kPartTextOnTwoCores;
   const std::function<void(Part&)> make = [&](Part& part) {
     part.used = 0;
     part.skipped = false;
@@ -251,8 +257,8 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
       }
       stretch.first = !any;
       any = any || stretch.count != 0;
-      if (made < kPartText) {
-        AppendStretchText(format, stretch);
+      if (made < partText) {
+        AppendStretchText(format, stretch, partText - made);
         made += stretch.text.size();
       }
     }
@@ -272,7 +278,6 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
     }
   };
 
-  const std::size_t workers = std::min(WorkerCount(), kMostPartWorkers);
   RunInOrder<Part>(workers, fill, make, emit, workers + 2, EmitOn::kWriter);
   if (stopAt != std::string::npos) {
     resume.needed = true;
@@ -289,7 +294,7 @@ int RunPeaks(const Options& options) {
   WritePeaksStart(format);
   Written written;
   Resume resume{true, {}};
-  if (!std::getenv("QV_SEQ") && WorthParts(file.get(), path)) {
+  if (WorthParts(file.get(), path)) {
     resume = {};
     ReadInParts(file.get(), path, format, written, resume);
   }

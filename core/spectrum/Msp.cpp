@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -81,7 +82,8 @@ constexpr std::ptrdiff_t kTwoNumberBytes = 32;
 // with one blank or TAB between them and a LF or CR LF after, told from its first 16
 // bytes at once (with kTwoNumberBytes held from `p`). Where the line at `p` is one, stores
 // its numbers and returns where the next line starts; else nullptr, for the general way.
-inline const char* TakeTwoNumberLine(const char* p, double& mz, double& intensity) {
+[[gnu::always_inline]] inline const char* TakeTwoNumberLine(const char* p, double& mz,
+                                                            double& intensity) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
@@ -313,46 +315,64 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   quotes &= onLine;
   // The quoted bytes, from an opening quote to the one that closes it: a running XOR of
   // the quotes, which is 1 inside a quote; one open at the line's end is none closed.
-  std::uint64_t opened = quotes;
-  for (int shift = 1; shift < 64; shift *= 2) {
-    opened ^= opened << shift;
+  std::uint64_t quoted = 0;
+  std::uint64_t openings = 0;
+  if (quotes != 0) {
+    std::uint64_t opened = quotes;
+    for (int shift = 1; shift < 64; shift *= 2) {
+      opened ^= opened << shift;
+    }
+    if (((opened >> (length - 1)) & 1U) != 0) {
+      return false;
+    }
+    quoted = opened | quotes;
+    openings = opened & quotes;
   }
-  const std::uint64_t quoted = opened | quotes;
-  const std::uint64_t openings = opened & quotes;
   // A CR LF's CR is the last byte's only other one; a CR before it ends a line, quoted
   // or not.
   const std::uint64_t last = lineFeed[-1] == '\r' ? std::uint64_t{1} << (length - 1) : 0;
   digits &= onLine & ~quoted;
-  if (((opened >> (length - 1)) & 1U) != 0 || (returns & onLine & ~last) != 0 ||
+  if ((returns & onLine & ~last) != 0 ||
       ((digits | separators | quoted | last) & onLine) != onLine) {
     return false;
   }
   std::uint64_t starts = digits & ~(digits << 1);
   std::uint64_t ends = digits & ~(digits >> 1);
   std::size_t n = 0;
-  while (starts != 0) {
-    const int mzStart = std::countr_zero(starts);
-    const int mzEnd = std::countr_zero(ends);
-    starts &= starts - 1;
-    ends &= ends - 1;
-    if (starts == 0 || n == most) {
-      return false;  // a m/z without its intensity, or no room
+  // The pairs, told apart on a line without quotes (most lines) by their digits alone.
+  const auto pairs = [&](auto annotated) {
+    while (starts != 0) {
+      const int mzStart = std::countr_zero(starts);
+      const int mzEnd = std::countr_zero(ends);
+      starts &= starts - 1;
+      ends &= ends - 1;
+      if (starts == 0 || n == most) {
+        return false;  // a m/z without its intensity, or no room
+      }
+      const int intensityStart = std::countr_zero(starts);
+      const int intensityEnd = std::countr_zero(ends);
+      starts &= starts - 1;
+      ends &= ends - 1;
+      if (mzEnd - mzStart >= 7 || intensityEnd - intensityStart >= 7) {
+        return false;
+      }
+      if constexpr (decltype(annotated)::value) {
+        // No quote inside a pair, and one annotation at most after it.
+        const std::uint64_t after =
+            openings & bits(intensityEnd + 1, starts == 0 ? length : std::countr_zero(starts));
+        if ((quoted & bits(mzStart, intensityEnd + 1)) != 0 || (after & (after - 1)) != 0) {
+          return false;
+        }
+      }
+      out[n++] = Point{
+          static_cast<double>(DigitsValue(LittleEndianBytes(start + mzStart), mzEnd - mzStart + 1)),
+          static_cast<double>(DigitsValue(LittleEndianBytes(start + intensityStart),
+                                          intensityEnd - intensityStart + 1))};
     }
-    const int intensityStart = std::countr_zero(starts);
-    const int intensityEnd = std::countr_zero(ends);
-    starts &= starts - 1;
-    ends &= ends - 1;
-    // No quote inside a pair, and one annotation at most after it.
-    const std::uint64_t after =
-        openings & bits(intensityEnd + 1, starts == 0 ? length : std::countr_zero(starts));
-    if (mzEnd - mzStart >= 7 || intensityEnd - intensityStart >= 7 ||
-        (quoted & bits(mzStart, intensityEnd + 1)) != 0 || (after & (after - 1)) != 0) {
-      return false;
-    }
-    out[n++] = Point{
-        static_cast<double>(DigitsValue(LittleEndianBytes(start + mzStart), mzEnd - mzStart + 1)),
-        static_cast<double>(DigitsValue(LittleEndianBytes(start + intensityStart),
-                                        intensityEnd - intensityStart + 1))};
+    return true;
+  };
+  if (!(quotes == 0 ? pairs(std::false_type{}) : pairs(std::true_type{}))) {
+    return false;
   }
   count = n;
   return n != 0;
@@ -364,6 +384,14 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   static_cast<void>(count);
   return false;
 #endif
+}
+
+// The first byte from `p` on that is no separator of kPlainSeparators, or `end`.
+inline const char* SeparatorsPassed(const char* p, const char* end) {
+  while (p != end && kPlainSeparators[static_cast<unsigned char>(*p)]) {
+    ++p;
+  }
+  return p;
 }
 
 // The bytes TakePlainPeakLines looks for line ends in at once.
@@ -425,8 +453,10 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     // Lines of pairs a window of kWindow bytes at a time: their ends are found first, so
     // that no line waits for the one before it to tell where it starts, and each line is
     // read where it starts. A line that is not read so, or ends elsewhere than at the LF
-    // found, is left to the line by line way below.
-    if (group == 2 && end - line >= kWindow + kBlockHeld && held < kBatch) {
+    // found, is left to the line by line way below. No window is looked at for a line
+    // that does not start as a peak line does, as the one after a record's peaks.
+    if (group == 2 && end - line >= kWindow + kBlockHeld && held < kBatch &&
+        static_cast<unsigned char>(*SeparatorsPassed(line, end - 1) - '0') < 10) {
       add(false);
       const std::size_t count = LineFeeds(line, feeds);
       const std::size_t room = std::min(kBatch, kMaxPoints - std::min(kMaxPoints, points.size()));
@@ -434,10 +464,8 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       const char* at = line;
       for (; lines < count && held < room; ++lines) {
         const char* const next = line + feeds[lines] + 1;
-        const char* start = at;
-        while (separator(*start)) {
-          ++start;
-        }
+        // The line's LF, no separator, ends the separators before `next`.
+        const char* const start = SeparatorsPassed(at, next);
         std::size_t pairs = 0;
         if (TakeTwoNumberLine(start, batch[held].mz, batch[held].intensity) == next) {
           ++held;
@@ -598,18 +626,22 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
     value = read;
     return true;
   };
-  // The points the spectrum may still take.
-  std::size_t room = kMaxPoints - std::min(kMaxPoints, before);
-  std::array<Point, kBlockPairs> block{};
+  // The pairs are stored in place: `points` is grown at once by as many as the line's
+  // bytes can hold (a pair and the separator after it take four at least) or the
+  // spectrum may still take, and cut back to those read. Gathering them elsewhere and
+  // inserting them cost a copy of every point.
+  const std::size_t slots =
+      std::min(kMaxPoints - std::min(kMaxPoints, before), (text.size() + 1) / 4 + 1);
+  points.resize(before + slots);
+  Point* const room = points.data() + before;
+  std::size_t n = 0;
   while (p != end) {
     if (!digit(*p)) {
       return refuse();
     }
-    const std::size_t pairs = TakeShortPairs(p, end, block.data(), std::min(room, kBlockPairs));
+    const std::size_t pairs = TakeShortPairs(p, end, room + n, std::min(slots - n, kBlockPairs));
     if (pairs != 0) {
-      points.insert(points.end(), block.begin(),
-                    block.begin() + static_cast<std::ptrdiff_t>(pairs));
-      room -= pairs;
+      n += pairs;
     } else {
       double mz = 0;
       double intensity = 0;
@@ -620,10 +652,10 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
         ++p;
       } while (p != end && separator(*p));
       if (p == end || !digit(*p) || !number(intensity) ||
-          (p != end && !separator(*p) && *p != '"') || room-- == 0) {
+          (p != end && !separator(*p) && *p != '"') || n == slots) {
         return refuse();
       }
-      points.push_back(Point{mz, intensity});
+      room[n++] = Point{mz, intensity};
     }
     skip();
     if (p != end && *p == '"') {
@@ -635,6 +667,7 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
       skip();
     }
   }
+  points.resize(before + n);
   return true;
 }
 
