@@ -116,17 +116,18 @@ std::size_t PointBytes(Format format, const Spectrum& s) {
 }
 
 // The text of the points [from, to) of `s`: in JSON the spectrum's object opens with the
-// first point and closes with the last (`first`: the first spectrum of the output).
+// first point and closes with the last (`first`: the first spectrum of the output). The
+// fields repeated on every record are made in `prefix`, whose room is kept from one
+// spectrum to the next.
 void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from, std::size_t to,
-                 TextBuffer& out) {
-  const std::string formula = s.formula ? *s.formula : std::string();
-  const std::string mion = s.mion ? std::to_string(*s.mion) : std::string();
+                 std::string& prefix, TextBuffer& out) {
   if (format == Format::kJson) {
     if (from == 0) {
+      const std::string mion = s.mion ? std::to_string(*s.mion) : std::string("null");
       out.Append(first ? "\n" : ",\n");
       out.Append("{\"index\": " + std::to_string(s.index) + ", \"title\": " + JsonString(s.title) +
                  ", \"formula\": " + (s.formula ? JsonString(*s.formula) : "null") +
-                 ", \"mion\": " + (s.mion ? mion : "null") + ", \"points\": [");
+                 ", \"mion\": " + mion + ", \"points\": [");
     }
     for (std::size_t i = from; i < to; ++i) {
       out.Append(i == 0 ? "[" : ", [");
@@ -141,10 +142,22 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
     return;
   }
   const RecordFormat& records = PeakRecords(format);
-  const std::string prefix = std::to_string(s.index) + std::string(records.Lead(1)) +
-                             records.Text(s.title) + std::string(records.Lead(2)) +
-                             records.Text(formula) + std::string(records.Lead(3)) + mion +
-                             std::string(records.Lead(4));
+  const auto appendInteger = [&prefix](auto n) {
+    std::array<char, 24> digits{};
+    prefix.append(digits.data(),
+                  std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr);
+  };
+  prefix.clear();
+  appendInteger(s.index);
+  prefix += records.Lead(1);
+  records.AppendText(s.title, prefix);
+  prefix += records.Lead(2);
+  records.AppendText(s.formula ? std::string_view(*s.formula) : std::string_view(), prefix);
+  prefix += records.Lead(3);
+  if (s.mion) {
+    appendInteger(*s.mion);
+  }
+  prefix += records.Lead(4);
   const char join = records.Lead(5)[0];
   const std::string_view end = records.Close();
   // The prefix is copied in whole blocks of kBlockCopy bytes (the bytes after it are
@@ -193,11 +206,10 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
     points([&held](char* at) { std::memcpy(at, held.data(), held.size()); });
 #endif
   } else {
-    std::string padded = prefix;
-    padded.resize(blocks * kBlockCopy);
+    prefix.resize(blocks * kBlockCopy);
     points([&](char* at) {
       for (std::size_t b = 0; b < blocks; ++b) {
-        std::memcpy(at + b * kBlockCopy, padded.data() + b * kBlockCopy, kBlockCopy);
+        std::memcpy(at + b * kBlockCopy, prefix.data() + b * kBlockCopy, kBlockCopy);
       }
     });
   }
@@ -242,7 +254,7 @@ bool AppendStretchText(Format format, PeakStretch& stretch, std::size_t most) {
     const std::size_t piece = std::max<std::size_t>(1, kBlock / PointBytes(format, s));
     do {
       const std::size_t to = std::min(s.points.size(), stretch.point + piece);
-      AppendPeaks(format, s, first, stretch.point, to, stretch.text);
+      AppendPeaks(format, s, first, stretch.point, to, stretch.prefix, stretch.text);
       stretch.point = to;
       if (stretch.text.size() >= most && to < s.points.size()) {
         return false;

@@ -22,6 +22,7 @@ struct PeakStretch {
   bool first = false;     // its first spectrum is the output's first
   std::string messages;   // met before and while it was read
   TextBuffer text;
+  std::string prefix;  // room for the fields each record of a spectrum repeats
   // Where its text has come to: a spectrum, and a point of it.
   std::size_t spectrum = 0;
   std::size_t point = 0;

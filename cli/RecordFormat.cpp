@@ -75,26 +75,37 @@ std::string_view RecordFormat::Close() const {
 }
 
 std::string RecordFormat::Text(std::string_view text) const {
+  std::string field;
+  AppendText(text, field);
+  return field;
+}
+
+void RecordFormat::AppendText(std::string_view text, std::string& out) const {
   if (format_ == Format::kJson) {
-    return JsonString(text);
+    out += JsonString(text);
+    return;
   }
-  std::string field(text);
-  for (char& c : field) {
-    if (static_cast<unsigned char>(c) < 0x20) {
-      c = ' ';
+  // Control bytes become blanks; a CSV field holding a comma or a quote is quoted, its
+  // quotes doubled.
+  const bool quoted =
+      format_ == Format::kCsv && text.find_first_of(",\"") != std::string_view::npos;
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20; };
+  if (!quoted && std::none_of(text.begin(), text.end(), control)) {
+    out += text;  // most texts, at once
+    return;
+  }
+  if (quoted) {
+    out += '"';
+  }
+  for (const char c : text) {
+    out += control(c) ? ' ' : c;
+    if (quoted && c == '"') {
+      out += '"';
     }
   }
-  if (format_ == Format::kTab || field.find_first_of(",\"") == std::string::npos) {
-    return field;
+  if (quoted) {
+    out += '"';
   }
-  std::string quoted = "\"";
-  for (const char c : field) {
-    quoted += c;
-    if (c == '"') {
-      quoted += '"';
-    }
-  }
-  return quoted + "\"";
 }
 
 std::string_view RecordFormat::Missing() const {

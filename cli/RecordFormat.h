@@ -36,8 +36,10 @@ class RecordFormat {
   std::string_view Open(bool first) const;
   std::string_view Lead(std::size_t field) const { return leads_[field]; }
   std::string_view Close() const;
-  // `text` as a text field; Missing() for a field with no value ("", or JSON's null).
+  // `text` as a text field, made or appended to `out`; Missing() for a field with no
+  // value ("", or JSON's null).
   std::string Text(std::string_view text) const;
+  void AppendText(std::string_view text, std::string& out) const;
   std::string_view Missing() const;
 
   // A whole record of values made already (numbers, or texts from Text()).

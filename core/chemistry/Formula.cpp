@@ -284,6 +284,31 @@ std::optional<std::size_t> ElementPlace(std::string_view symbol) {
 }
 
 std::optional<std::int64_t> NominalMass(std::string_view formula) {
+  // Most formulas are symbols and counts alone ("C8H10N4O2"), and a library holds
+  // hundreds of thousands: their mass is summed as they are read. Such a formula of no
+  // more than kPlain bytes holds too few atoms to reach CompositionOf's limits, which the
+  // others are read against.
+  constexpr std::size_t kPlain = 64;
+  if (!formula.empty() && formula.size() <= kPlain && IsUpper(formula[0])) {
+    std::int64_t mass = 0;
+    std::size_t at = 0;
+    bool plain = true;
+    while (plain && at < formula.size() && IsUpper(formula[at])) {
+      const char second = at + 1 < formula.size() && IsLower(formula[at + 1]) ? formula[at + 1] : 0;
+      const auto element = ElementOf(formula[at], second);
+      at += second != 0 ? 2 : 1;
+      // No such element, or a blank before a count: the general way reads it.
+      plain = element.has_value() && !(at < formula.size() && formula[at] == ' ');
+      const auto count = plain ? CountAt(formula, at) : std::nullopt;
+      plain = plain && count.has_value();
+      if (plain) {
+        mass += *count * kElements[*element].mass;
+      }
+    }
+    if (plain && at == formula.size()) {
+      return mass;
+    }
+  }
   const auto composition = CompositionOf(formula);
   if (!composition) {
     return std::nullopt;

@@ -338,6 +338,27 @@ TEST(Formula, NominalMassFromTheFormula) {
   EXPECT_EQ(NormalFormula("C 3 H 8 O 1"), "C3H8O");
 }
 
+// Formulas of symbols and counts alone are summed as they are read: the mass is the one
+// their atoms give, at the limits of a count and of the quick way's length too.
+TEST(Formula, PlainFormulasSummedAsTheirAtomsGive) {
+  const auto ofAtoms = [](std::string_view formula) -> std::optional<std::int64_t> {
+    const auto atoms = CompositionOf(formula);
+    return atoms ? std::optional(NominalMassOf(*atoms)) : std::nullopt;
+  };
+  std::string longest;  // 63 bytes, the quick way's
+  for (int i = 0; i < 9; ++i) {
+    longest += "C999999";
+  }
+  for (const std::string& formula :
+       {std::string("C8H10N4O2"), std::string("D2O"), std::string("C0H2"), std::string("Cl"),
+        std::string("HCl"), std::string("C1000000"), std::string("C1000001"), std::string("CH3Xx"),
+        std::string("CH3X"), std::string("C6H6 "), std::string("C6 H6"), longest, longest + "H",
+        longest + "Xx"}) {
+    EXPECT_EQ(NominalMass(formula), ofAtoms(formula)) << formula;
+  }
+  EXPECT_EQ(NominalMass(longest), 9 * 999999 * 12);
+}
+
 // Where the file does not say, only hundreds of evenly spaced points rising and falling
 // around apexes are a profile: not centroids however close, nor an uneven list.
 TEST(Peaks, ProfileOnlyWhereThePointsLookLikeOne) {
