@@ -75,6 +75,34 @@ constexpr auto kPlainSeparators = [] {
   return table;
 }();
 
+// The point of two whole numbers of one to seven digits, `mzDigits` digits at `mz` and
+// `intensityDigits` at `intensity`, each read from the eight bytes at its start. Both are
+// read at once, as DigitsValue reads one: the digits moved to the high bytes of their half,
+// then pairs, fours and eights of digits joined by multiplications, and both made doubles.
+inline Point PairOfNumbers(const char* mz, int mzDigits, const char* intensity,
+                           int intensityDigits) {
+#if defined(__SSE2__)
+  const std::uint64_t high = LittleEndianBytes(mz) << (8 * (8 - mzDigits));
+  const std::uint64_t low = LittleEndianBytes(intensity) << (8 * (8 - intensityDigits));
+  const __m128i digits =
+      _mm_and_si128(_mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high)),
+                    _mm_set1_epi8(0x0F));
+  // Each pair: its first digit (the even byte) times ten, and its second.
+  const __m128i pairs = _mm_add_epi16(
+      _mm_mullo_epi16(_mm_and_si128(digits, _mm_set1_epi16(0x00FF)), _mm_set1_epi16(10)),
+      _mm_srli_epi16(digits, 8));
+  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));  // times 100 and 1
+  const __m128i eights =                                                    // times 10000 and 1
+      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  Point point;
+  _mm_storeu_pd(&point.mz, _mm_cvtepi32_pd(eights));
+  return point;
+#else
+  return Point{static_cast<double>(DigitsValue(LittleEndianBytes(mz), mzDigits)),
+               static_cast<double>(DigitsValue(LittleEndianBytes(intensity), intensityDigits))};
+#endif
+}
+
 // The bytes held after a line's start that TakeTwoNumberLine needs.
 constexpr std::ptrdiff_t kTwoNumberBytes = 32;
 
@@ -82,8 +110,7 @@ constexpr std::ptrdiff_t kTwoNumberBytes = 32;
 // with one blank or TAB between them and a LF or CR LF after, told from its first 16
 // bytes at once (with kTwoNumberBytes held from `p`). Where the line at `p` is one, stores
 // its numbers and returns where the next line starts; else nullptr, for the general way.
-[[gnu::always_inline]] inline const char* TakeTwoNumberLine(const char* p, double& mz,
-                                                            double& intensity) {
+[[gnu::always_inline]] inline const char* TakeTwoNumberLine(const char* p, Point& point) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
@@ -106,13 +133,11 @@ constexpr std::ptrdiff_t kTwoNumberBytes = 32;
   } else if (*end != '\n') {
     return nullptr;
   }
-  mz = DigitsValue(LittleEndianBytes(p), first);
-  intensity = DigitsValue(LittleEndianBytes(p + second), length);
+  point = PairOfNumbers(p, first, p + second, length);
   return end + 1;
 #else
   static_cast<void>(p);
-  static_cast<void>(mz);
-  static_cast<void>(intensity);
+  static_cast<void>(point);
   return nullptr;
 #endif
 }
@@ -192,9 +217,7 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
     if (last >= valid || mzLast - mzStart >= 7 || last - start >= 7 || mzLast >= start) {
       break;
     }
-    out[n++] = Point{
-        static_cast<double>(DigitsValue(LittleEndianBytes(p + mzStart), mzLast - mzStart + 1)),
-        static_cast<double>(DigitsValue(LittleEndianBytes(p + start), last - start + 1))};
+    out[n++] = PairOfNumbers(p + mzStart, mzLast - mzStart + 1, p + start, last - start + 1);
     after = last + 1;
   }
   p += after;
@@ -364,10 +387,8 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
           return false;
         }
       }
-      out[n++] = Point{
-          static_cast<double>(DigitsValue(LittleEndianBytes(start + mzStart), mzEnd - mzStart + 1)),
-          static_cast<double>(DigitsValue(LittleEndianBytes(start + intensityStart),
-                                          intensityEnd - intensityStart + 1))};
+      out[n++] = PairOfNumbers(start + mzStart, mzEnd - mzStart + 1, start + intensityStart,
+                               intensityEnd - intensityStart + 1);
     }
     return true;
   };
@@ -467,7 +488,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
         // The line's LF, no separator, ends the separators before `next`.
         const char* const start = SeparatorsPassed(at, next);
         std::size_t pairs = 0;
-        if (TakeTwoNumberLine(start, batch[held].mz, batch[held].intensity) == next) {
+        if (TakeTwoNumberLine(start, batch[held]) == next) {
           ++held;
         } else if (static_cast<unsigned char>(*start - '0') < 10 &&
                    (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs) ||
@@ -499,7 +520,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     std::size_t added = held;
     if (group == 2 && end - line >= kTwoNumberBytes && added < kBatch &&
         points.size() + added < kMaxPoints) {
-      const char* const next = TakeTwoNumberLine(start, batch[added].mz, batch[added].intensity);
+      const char* const next = TakeTwoNumberLine(start, batch[added]);
       if (next != nullptr) {
         held = added + 1;
         run.bytes = static_cast<std::size_t>(next - bytes.data());
