@@ -418,27 +418,25 @@ inline const char* SeparatorsPassed(const char* p, const char* end) {
 // The bytes TakePlainPeakLines looks for line ends in at once.
 constexpr std::ptrdiff_t kWindow = 1024;
 
-// The offsets of the LFs among the kWindow bytes at `p` (which hold kWindow more), in
-// order; returns how many.
-inline std::size_t LineFeeds(const char* p, std::array<std::uint16_t, kWindow>& feeds) {
-  std::size_t count = 0;
+// The bytes of the window whose LFs are found at once.
+constexpr std::ptrdiff_t kChunk = 64;
+
+// The LFs among the kChunk bytes at `p`, a bit each, the first byte's lowest.
+inline std::uint64_t LineFeeds(const char* p) {
+  std::uint64_t feeds = 0;
 #if defined(__SSE2__)
-  for (std::ptrdiff_t block = 0; block < kWindow; block += 16) {
+  for (std::ptrdiff_t block = 0; block < kChunk; block += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + block));
-    auto mask =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
-    for (; mask != 0; mask &= mask - 1) {
-      feeds[count++] = static_cast<std::uint16_t>(block + std::countr_zero(mask));
-    }
+    feeds |= std::uint64_t{static_cast<std::uint16_t>(
+                 _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))}
+             << block;
   }
 #else
-  for (std::ptrdiff_t i = 0; i < kWindow; ++i) {
-    if (p[i] == '\n') {
-      feeds[count++] = static_cast<std::uint16_t>(i);
-    }
+  for (std::ptrdiff_t i = 0; i < kChunk; ++i) {
+    feeds |= std::uint64_t{p[i] == '\n'} << i;
   }
 #endif
-  return count;
+  return feeds;
 }
 
 // Reads the peak lines at the start of `bytes` into `points` as the line by line path
@@ -468,42 +466,48 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   const char* const end = bytes.data() + bytes.size();
   const char* line = bytes.data();
   const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
-  // The LFs of the window ahead, as offsets from its start (see below).
-  std::array<std::uint16_t, kWindow> feeds{};
   for (;;) {
-    // Lines of pairs a window of kWindow bytes at a time: their ends are found first, so
-    // that no line waits for the one before it to tell where it starts, and each line is
-    // read where it starts. A line that is not read so, or ends elsewhere than at the LF
-    // found, is left to the line by line way below. No window is looked at for a line
-    // that does not start as a peak line does, as the one after a record's peaks.
+    // Lines of pairs a window of kWindow bytes at a time: their ends are found first, a
+    // chunk of the window at a time, so that no line waits for the one before it to tell
+    // where it starts, and each line is read where it starts. A line that is not read so,
+    // or ends elsewhere than at the LF found, is left to the line by line way below. No
+    // window is looked at for a line that does not start as a peak line does, as the one
+    // after a record's peaks.
     if (group == 2 && end - line >= kWindow + kBlockHeld && held < kBatch &&
         static_cast<unsigned char>(*SeparatorsPassed(line, end - 1) - '0') < 10) {
       add(false);
-      const std::size_t count = LineFeeds(line, feeds);
       const std::size_t room = std::min(kBatch, kMaxPoints - std::min(kMaxPoints, points.size()));
       std::size_t lines = 0;
       const char* at = line;
-      for (; lines < count && held < room; ++lines) {
-        const char* const next = line + feeds[lines] + 1;
-        // The line's LF, no separator, ends the separators before `next`.
-        const char* const start = SeparatorsPassed(at, next);
-        std::size_t pairs = 0;
-        if (TakeTwoNumberLine(start, batch[held]) == next) {
-          ++held;
-        } else if (static_cast<unsigned char>(*start - '0') < 10 &&
-                   (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs) ||
-                    TakeWholePairsLine(start, end, batch.data() + held, room - held, pairs) ==
-                        next)) {
+      bool stopped = false;  // at a line not read so
+      for (std::ptrdiff_t chunk = 0; chunk < kWindow && !stopped; chunk += kChunk) {
+        for (std::uint64_t feeds = LineFeeds(line + chunk); feeds != 0; feeds &= feeds - 1) {
+          const char* const next = line + chunk + std::countr_zero(feeds) + 1;
+          // Most lines start with their m/z; else the line's LF, no separator, ends the
+          // separators before it.
+          std::size_t pairs = 1;
+          bool read = held < room && TakeTwoNumberLine(at, batch[held]) == next;
+          if (!read && held < room) {
+            const char* const start = SeparatorsPassed(at, next);
+            read =
+                (start != at && TakeTwoNumberLine(start, batch[held]) == next) ||
+                (static_cast<unsigned char>(*start - '0') < 10 &&
+                 (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs) ||
+                  TakeWholePairsLine(start, end, batch.data() + held, room - held, pairs) == next));
+          }
+          if (!read) {
+            stopped = true;
+            break;
+          }
           held += pairs;
-        } else {
-          break;
+          ++lines;
+          at = next;
         }
-        at = next;
       }
       run.bytes = static_cast<std::size_t>(at - bytes.data());
       run.lines += lines;
       line = at;
-      if (lines == count && count != 0) {
+      if (!stopped && lines != 0) {
         continue;
       }
     }
