@@ -89,6 +89,39 @@ inline char* PutNumber(double value, char* p, const SmallNumbers& small) {
   return PutOtherNumber(value, p);
 }
 
+// Whether the m/z and intensity of each of the `n` points at `points` is a whole number
+// that PutNumber takes from SmallNumbers (not -0), and then those numbers, in `whole`, two
+// a point. The points are told two numbers at once, so that a run of them is written
+// without a test a number.
+bool SmallWholeNumbers(const spectrum::Point* points, std::size_t n, std::uint32_t* whole) {
+#if defined(__SSE2__)
+  const __m128d count = _mm_set1_pd(SmallNumbers::kCount);
+  __m128d fits = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  __m128d signs = _mm_setzero_pd();
+  for (std::size_t i = 0; i < n; ++i) {
+    const __m128d pair = _mm_loadu_pd(&points[i].mz);
+    const __m128i truncated = _mm_cvttpd_epi32(pair);  // exact below kCount
+    // Below kCount (not NaN) and whole; a sign, of -0 too, is looked at once at the end.
+    fits = _mm_and_pd(fits, _mm_and_pd(_mm_cmplt_pd(pair, count),
+                                       _mm_cmpeq_pd(_mm_cvtepi32_pd(truncated), pair)));
+    signs = _mm_or_pd(signs, pair);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(whole + 2 * i), truncated);
+  }
+  return _mm_movemask_pd(fits) == 3 && _mm_movemask_pd(signs) == 0;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const double value : {points[i].mz, points[i].intensity}) {
+      if (!(value >= 0 && value < SmallNumbers::kCount) || std::signbit(value) ||
+          static_cast<double>(static_cast<std::uint32_t>(value)) != value) {
+        return false;
+      }
+      *whole++ = static_cast<std::uint32_t>(value);
+    }
+  }
+  return true;
+#endif
+}
+
 void AppendNumber(double value, TextBuffer& out) {
   char* p = out.Room(32);
   out.Used(static_cast<std::size_t>(PutNumber(value, p, SmallNumbers::Get()) - p));
@@ -171,16 +204,35 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   const SmallNumbers& small = SmallNumbers::Get();
   const std::size_t lead = prefix.size();
   const spectrum::Point* const pointsAt = s.points.data();
+  // The points a run at a time: a run of small whole numbers (most of them) is written
+  // from their digits alone, any other number by PutNumber.
+  constexpr std::size_t kRun = 128;
+  std::array<std::uint32_t, 2 * kRun> whole;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   const auto points = [&, lead, pointsAt](const auto& copyPrefix) {
-    for (std::size_t i = from; i < to; ++i) {
-      const spectrum::Point& point = pointsAt[i];
-      copyPrefix(p);
-      p += lead;
-      p = PutNumber(point.mz, p, small);
-      *p++ = join;
-      p = PutNumber(point.intensity, p, small);
-      std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
-      p += end.size();
+    for (std::size_t run = from; run < to; run += kRun) {
+      const std::size_t n = std::min(kRun, to - run);
+      if (SmallWholeNumbers(pointsAt + run, n, whole.data())) {
+        for (std::size_t i = 0; i < n; ++i) {
+          copyPrefix(p);
+          p += lead;
+          p = small.Put(whole[2 * i], p);
+          *p++ = join;
+          p = small.Put(whole[2 * i + 1], p);
+          std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
+          p += end.size();
+        }
+        continue;
+      }
+      for (std::size_t i = run; i < run + n; ++i) {
+        const spectrum::Point& point = pointsAt[i];
+        copyPrefix(p);
+        p += lead;
+        p = PutNumber(point.mz, p, small);
+        *p++ = join;
+        p = PutNumber(point.intensity, p, small);
+        std::memcpy(p, end.data(), 2);
+        p += end.size();
+      }
     }
   };
   if (blocks <= 2) {

@@ -43,6 +43,18 @@ check("peaks tab of an MSP library", out,
 out = run("--peaks", "golm-mz-int.msp", "--format", "csv")[0]
 check("peaks csv quotes a title with a comma", out.splitlines()[:2],
       ["index,title,formula,mion,mz,intensity", '1,"golm style 986,12",,,70,10'])
+# Numbers are written the same whether a run of points (128) holds only small whole
+# numbers (written from their digits) or also others: 10000 and a fraction in the second
+# run, -0 alone in the third.
+odd = {10: "0", 150: "10000", 200: "0.25", 270: "-0", 299: "9999"}
+with tempfile.TemporaryDirectory() as tmp:
+    runs = os.path.join(tmp, "runs.msp")
+    with open(runs, "w") as f:
+        f.write("Name: runs\nNum Peaks: 300\n" + "".join(
+            f"{i} {odd.get(i, str(i * 37 % 10000))}\n" for i in range(1, 301)))
+    check("peaks: small whole numbers and others", run("--peaks", runs), (
+        "".join(f"1\truns\t\t\t{i}\t{odd.get(i, str(i * 37 % 10000))}\r\n"
+                for i in range(1, 301)), "", 0))
 check("peaks csv read back", [r["mz"] for r in csv.DictReader(io.StringIO(out))],
       ["70", "73", "74", "75", "147", "175"])
 out, err, status = run("--peaks", "bad-lines.msp", "--format", "json")
