@@ -143,22 +143,32 @@ constexpr std::ptrdiff_t kTwoNumberBytes = 32;
 }
 
 #if defined(__SSE2__)
-// Of the 16 bytes at `at`: which are digits, which separators of kPlainSeparators, and
-// which double quotes or CRs, a bit each, the first byte's lowest.
-inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& separators,
+// Of the 16 bytes at `at`: which are digits, which blanks or TABs (the commonest
+// separators), and which double quotes or CRs, a bit each, the first byte's lowest.
+inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& blanks,
                           std::uint64_t& quotes, std::uint64_t& returns) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
   const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
+  const auto mask = [](__m128i lanes) {
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes))};
+  };
+  digits = mask(digit);
+  blanks = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+  quotes = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
+  returns = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
+}
+
+// Of the 16 bytes at `at`, the separators of kPlainSeparators other than blanks and TABs,
+// looked for only where a line holds bytes of neither kind PeakByteMasks tells.
+inline std::uint64_t OtherSeparators(const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   __m128i separator = _mm_setzero_si128();
-  for (const char c : {' ', '\t', ',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
+  for (const char c : {',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
     separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
   }
-  digits = static_cast<std::uint16_t>(_mm_movemask_epi8(digit));
-  separators = static_cast<std::uint16_t>(_mm_movemask_epi8(separator));
-  quotes = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-  returns =
-      static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(separator));
 }
 #endif
 
@@ -183,22 +193,25 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
   if (end - p < kBlockHeld || most == 0) {
     return 0;
   }
-  const auto masks = [](const char* at, std::uint64_t& digits, std::uint64_t& separators) {
-    std::uint64_t quotes = 0;
-    std::uint64_t returns = 0;
-    PeakByteMasks(at, digits, separators, quotes, returns);
-  };
   std::uint64_t digits = 0;
   std::uint64_t separators = 0;
-  std::uint64_t highDigits = 0;
-  std::uint64_t highSeparators = 0;
-  masks(p, digits, separators);
-  masks(p + 16, highDigits, highSeparators);
-  digits |= highDigits << 16;
-  separators |= highSeparators << 16;
+  for (std::ptrdiff_t block = 0; block < kBlockBytes; block += 16) {
+    std::uint64_t blockDigits = 0;
+    std::uint64_t blanks = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t returns = 0;
+    PeakByteMasks(p + block, blockDigits, blanks, quotes, returns);
+    digits |= blockDigits << block;
+    separators |= blanks << block;
+  }
   // Only the bytes before the first other one count; a number must end before it, with a
-  // separator after its last digit.
-  const int valid = std::countr_one(digits | separators);
+  // separator after its last digit. The other separators are looked for where one ends
+  // the blanks, TABs and digits.
+  int valid = std::countr_one(digits | separators);
+  if (valid < kBlockBytes && kPlainSeparators[static_cast<unsigned char>(p[valid])]) {
+    separators |= OtherSeparators(p) | (OtherSeparators(p + 16) << 16);
+    valid = std::countr_one(digits | separators);
+  }
   const std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
   std::uint64_t starts = digits & ~(digits << 1) & inside;
   std::uint64_t lasts = digits & (separators >> 1) & inside;
@@ -308,24 +321,24 @@ constexpr std::ptrdiff_t kMaskedLine = 64;
 // count, a longer number, a quote elsewhere) or where they do not fit. Eight bytes after
 // each number's start must be held.
 inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out, std::size_t most,
-                            std::size_t& count) {
+                            std::size_t& count, bool& others) {
 #if defined(__SSE2__)
   const auto length = lineFeed - start;
   if (length > kMaskedLine) {
     return false;
   }
   std::uint64_t digits = 0;
-  std::uint64_t separators = 0;
+  std::uint64_t separators = 0;  // blanks and TABs, and the others where a line holds them
   std::uint64_t quotes = 0;
   std::uint64_t returns = 0;
   for (std::ptrdiff_t block = 0; block < length; block += 16) {
     std::uint64_t blockDigits = 0;
-    std::uint64_t blockSeparators = 0;
+    std::uint64_t blockBlanks = 0;
     std::uint64_t blockQuotes = 0;
     std::uint64_t blockReturns = 0;
-    PeakByteMasks(start + block, blockDigits, blockSeparators, blockQuotes, blockReturns);
+    PeakByteMasks(start + block, blockDigits, blockBlanks, blockQuotes, blockReturns);
     digits |= blockDigits << block;
-    separators |= blockSeparators << block;
+    separators |= (blockBlanks | (others ? OtherSeparators(start + block) : 0)) << block;
     quotes |= blockQuotes << block;
     returns |= blockReturns << block;
   }
@@ -355,6 +368,12 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   // or not.
   const std::uint64_t last = lineFeed[-1] == '\r' ? std::uint64_t{1} << (length - 1) : 0;
   digits &= onLine & ~quoted;
+  if (!others && ((digits | separators | quoted | last) & onLine) != onLine) {
+    for (std::ptrdiff_t block = 0; block < length; block += 16) {
+      separators |= OtherSeparators(start + block) << block;
+    }
+    others = true;  // the lines after it are likely to hold them too
+  }
   if ((returns & onLine & ~last) != 0 ||
       ((digits | separators | quoted | last) & onLine) != onLine) {
     return false;
@@ -403,6 +422,7 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   static_cast<void>(out);
   static_cast<void>(most);
   static_cast<void>(count);
+  static_cast<void>(others);
   return false;
 #endif
 }
@@ -480,6 +500,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       std::size_t lines = 0;
       const char* at = line;
       bool stopped = false;  // at a line not read so
+      bool others = false;   // the lines hold separators other than blanks and TABs
       for (std::ptrdiff_t chunk = 0; chunk < kWindow && !stopped; chunk += kChunk) {
         for (std::uint64_t feeds = LineFeeds(line + chunk); feeds != 0; feeds &= feeds - 1) {
           const char* const next = line + chunk + std::countr_zero(feeds) + 1;
@@ -492,7 +513,8 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
             read =
                 (start != at && TakeTwoNumberLine(start, batch[held]) == next) ||
                 (static_cast<unsigned char>(*start - '0') < 10 &&
-                 (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs) ||
+                 (TakePairsOfLine(start, next - 1, batch.data() + held, room - held, pairs,
+                                  others) ||
                   TakeWholePairsLine(start, end, batch.data() + held, room - held, pairs) == next));
           }
           if (!read) {
