@@ -143,32 +143,51 @@ constexpr std::ptrdiff_t kTwoNumberBytes = 32;
 }
 
 #if defined(__SSE2__)
-// Of the 16 bytes at `at`: which are digits, which blanks or TABs (the commonest
-// separators), and which double quotes or CRs, a bit each, the first byte's lowest.
-inline void PeakByteMasks(const char* at, std::uint64_t& digits, std::uint64_t& blanks,
-                          std::uint64_t& quotes, std::uint64_t& returns) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
+// Of the `length` bytes at `at` (up to 64, read sixteen at a time): the separators of
+// kPlainSeparators other than blanks and TABs, a bit each, the first byte's lowest. They
+// are looked for only where a line holds bytes that PeakByteMasks does not tell.
+inline std::uint64_t OtherSeparators(const char* at, std::ptrdiff_t length) {
+  std::uint64_t others = 0;
+  for (std::ptrdiff_t block = 0; block < length; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + block));
+    __m128i separator = _mm_setzero_si128();
+    for (const char c : {',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
+      separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+    }
+    others |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separator))} << block;
+  }
+  return others;
+}
+
+// Of the `length` bytes at `at` (up to 64, read sixteen at a time), a bit each, the first
+// byte's lowest: which are digits, which separators (blanks and TABs, the commonest, and
+// with `others` the rest of kPlainSeparators too), and which double quotes or CRs.
+struct PeakMasks {
+  std::uint64_t digits = 0;
+  std::uint64_t separators = 0;
+  std::uint64_t quotes = 0;
+  std::uint64_t returns = 0;
+};
+inline PeakMasks PeakByteMasks(const char* at, std::ptrdiff_t length, bool others) {
   const auto mask = [](__m128i lanes) {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(lanes))};
   };
-  digits = mask(digit);
-  blanks = mask(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
-  quotes = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')));
-  returns = mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')));
-}
-
-// Of the 16 bytes at `at`, the separators of kPlainSeparators other than blanks and TABs,
-// looked for only where a line holds bytes of neither kind PeakByteMasks tells.
-inline std::uint64_t OtherSeparators(const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  __m128i separator = _mm_setzero_si128();
-  for (const char c : {',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
-    separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
+  PeakMasks masks;
+  for (std::ptrdiff_t block = 0; block < length; block += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + block));
+    const __m128i above0 = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(above0, _mm_set1_epi8(9)), above0);
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    masks.digits |= mask(digit) << block;
+    masks.separators |= mask(blank) << block;
+    masks.quotes |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))) << block;
+    masks.returns |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))) << block;
   }
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(separator));
+  if (others) {
+    masks.separators |= OtherSeparators(at, length);
+  }
+  return masks;
 }
 #endif
 
@@ -193,23 +212,15 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
   if (end - p < kBlockHeld || most == 0) {
     return 0;
   }
-  std::uint64_t digits = 0;
-  std::uint64_t separators = 0;
-  for (std::ptrdiff_t block = 0; block < kBlockBytes; block += 16) {
-    std::uint64_t blockDigits = 0;
-    std::uint64_t blanks = 0;
-    std::uint64_t quotes = 0;
-    std::uint64_t returns = 0;
-    PeakByteMasks(p + block, blockDigits, blanks, quotes, returns);
-    digits |= blockDigits << block;
-    separators |= blanks << block;
-  }
+  const PeakMasks masks = PeakByteMasks(p, kBlockBytes, false);
+  const std::uint64_t digits = masks.digits;
+  std::uint64_t separators = masks.separators;
   // Only the bytes before the first other one count; a number must end before it, with a
   // separator after its last digit. The other separators are looked for where one ends
   // the blanks, TABs and digits.
   int valid = std::countr_one(digits | separators);
   if (valid < kBlockBytes && kPlainSeparators[static_cast<unsigned char>(p[valid])]) {
-    separators |= OtherSeparators(p) | (OtherSeparators(p + 16) << 16);
+    separators |= OtherSeparators(p, kBlockBytes);
     valid = std::countr_one(digits | separators);
   }
   const std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
@@ -327,21 +338,11 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   if (length > kMaskedLine) {
     return false;
   }
-  std::uint64_t digits = 0;
-  std::uint64_t separators = 0;  // blanks and TABs, and the others where a line holds them
-  std::uint64_t quotes = 0;
-  std::uint64_t returns = 0;
-  for (std::ptrdiff_t block = 0; block < length; block += 16) {
-    std::uint64_t blockDigits = 0;
-    std::uint64_t blockBlanks = 0;
-    std::uint64_t blockQuotes = 0;
-    std::uint64_t blockReturns = 0;
-    PeakByteMasks(start + block, blockDigits, blockBlanks, blockQuotes, blockReturns);
-    digits |= blockDigits << block;
-    separators |= (blockBlanks | (others ? OtherSeparators(start + block) : 0)) << block;
-    quotes |= blockQuotes << block;
-    returns |= blockReturns << block;
-  }
+  const PeakMasks masks = PeakByteMasks(start, length, others);
+  std::uint64_t digits = masks.digits;
+  std::uint64_t separators = masks.separators;
+  std::uint64_t quotes = masks.quotes;
+  const std::uint64_t returns = masks.returns;
   // The bits [from, to) of a mask.
   const auto bits = [](std::int64_t from, std::int64_t to) {
     const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
@@ -369,9 +370,7 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
   const std::uint64_t last = lineFeed[-1] == '\r' ? std::uint64_t{1} << (length - 1) : 0;
   digits &= onLine & ~quoted;
   if (!others && ((digits | separators | quoted | last) & onLine) != onLine) {
-    for (std::ptrdiff_t block = 0; block < length; block += 16) {
-      separators |= OtherSeparators(start + block) << block;
-    }
+    separators |= OtherSeparators(start, length);
     others = true;  // the lines after it are likely to hold them too
   }
   if ((returns & onLine & ~last) != 0 ||
