@@ -636,7 +636,8 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
 // annotation. False, adding nothing, for any other line (a sign, a lone m/z, more than
 // kMaxPoints, text), which the general way then reads or refuses. This way takes a
 // record's first peak line, and the whole record where all its pairs are on one line.
-bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
+// `batch` is room to gather the points in.
+bool TakeWholePairsText(std::string_view text, PlainBatch& batch, std::vector<Point>& points) {
   const auto separator = [](char c) { return kPlainSeparators[static_cast<unsigned char>(c)]; };
   const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
   const char* p = text.data();
@@ -672,22 +673,27 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
     value = read;
     return true;
   };
-  // The pairs are stored in place: `points` is grown at once by as many as the line's
-  // bytes can hold (a pair and the separator after it take four at least) or the
-  // spectrum may still take, and cut back to those read. Gathering them elsewhere and
-  // inserting them cost a copy of every point.
-  const std::size_t slots =
-      std::min(kMaxPoints - std::min(kMaxPoints, before), (text.size() + 1) / 4 + 1);
-  points.resize(before + slots);
-  Point* const room = points.data() + before;
-  std::size_t n = 0;
+  // The points the spectrum may still take.
+  std::size_t room = kMaxPoints - std::min(kMaxPoints, before);
+  // Pairs are gathered in `batch` and added to `points` a batch at a time.
+  constexpr std::size_t kBatch = std::tuple_size_v<PlainBatch>;
+  std::size_t held = 0;
+  const auto add = [&] {
+    points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+    held = 0;
+  };
   while (p != end) {
     if (!digit(*p)) {
       return refuse();
     }
-    const std::size_t pairs = TakeShortPairs(p, end, room + n, std::min(slots - n, kBlockPairs));
+    if (held + kBlockPairs > kBatch) {
+      add();
+    }
+    const std::size_t pairs =
+        TakeShortPairs(p, end, batch.data() + held, std::min(room, kBlockPairs));
     if (pairs != 0) {
-      n += pairs;
+      held += pairs;
+      room -= pairs;
     } else {
       double mz = 0;
       double intensity = 0;
@@ -698,10 +704,10 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
         ++p;
       } while (p != end && separator(*p));
       if (p == end || !digit(*p) || !number(intensity) ||
-          (p != end && !separator(*p) && *p != '"') || n == slots) {
+          (p != end && !separator(*p) && *p != '"') || room-- == 0) {
         return refuse();
       }
-      room[n++] = Point{mz, intensity};
+      batch[held++] = Point{mz, intensity};
     }
     skip();
     if (p != end && *p == '"') {
@@ -713,7 +719,7 @@ bool TakeWholePairsText(std::string_view text, std::vector<Point>& points) {
       skip();
     }
   }
-  points.resize(before + n);
+  add();
   return true;
 }
 
@@ -980,7 +986,7 @@ bool MspReader::Next(Spectrum& spectrum, Problem& problem, DataKind& kind) {
     const bool letterFirst = (text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z';
     // A plain line of pairs is read the quick way; any other the general way.
     const bool quick = !letterFirst && !refused && !massBank && !line.goesOn &&
-                       TakeWholePairsText(text, spectrum.points);
+                       TakeWholePairsText(text, *batch_, spectrum.points);
     if (quick ||
         (!letterFirst && PeakLineNumbers(text, numbers_, &quoteOpen) && !numbers_.empty())) {
       if (!started) {
