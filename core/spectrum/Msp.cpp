@@ -194,13 +194,13 @@ inline PeakMasks PeakByteMasks(const char* at, std::ptrdiff_t length, bool other
 // The most pairs TakeShortPairs reads at once, and the bytes it looks at (with the
 // eight from a number's start that its digits are read from).
 constexpr std::size_t kBlockPairs = 16;
-constexpr std::ptrdiff_t kBlockBytes = 32;
+constexpr std::ptrdiff_t kBlockBytes = 64;
 constexpr std::ptrdiff_t kBlockHeld = kBlockBytes + 8;
 
 // Pairs of whole numbers of one to seven digits from `p`, which is at a digit: as many
 // as the next kBlockBytes bytes hold whole, where those bytes up to the first that is
 // neither a digit nor a separator of kPlainSeparators (a line end, a quote, a point, a
-// letter) are digits and separators only, each number followed by a separator. The 32
+// letter) are digits and separators only, each number followed by a separator. The
 // bytes are told apart at once and the numbers read from their bytes independently, so
 // that no number waits for the one before it: on a line of a whole record's pairs this
 // is quicker than one number at a time, on lines of a few pairs (TakeWholePairsLine's)
@@ -223,7 +223,7 @@ inline std::size_t TakeShortPairs(const char*& p, const char* end, Point* out, s
     separators |= OtherSeparators(p, kBlockBytes);
     valid = std::countr_one(digits | separators);
   }
-  const std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
+  const std::uint64_t inside = valid == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << valid) - 1;
   std::uint64_t starts = digits & ~(digits << 1) & inside;
   std::uint64_t lasts = digits & (separators >> 1) & inside;
   std::size_t n = 0;
