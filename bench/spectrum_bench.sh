@@ -10,6 +10,10 @@
 #   jcampconverter package of npm (goal: at least 10x faster); and the peak memory of
 #   --peaks for a 10 MB and a 1 GB library (goal: the same).
 # The inputs are made by make_inputs.py (seeded) and kept in BUILD_DIR/bench-spectra.
+# wc -l is bound by the copy out of the page cache, which is quicker for a file just
+# written than for one that has sat there a while on a busy machine (on the machine these
+# goals were set on, 0.03 s against 0.06 s for the same 260 MB): the ratios to wc -l are
+# the strictest on inputs just made.
 # usage: bench/spectrum_bench.sh [BUILD_DIR]
 set -euo pipefail
 build=${1:-build/release}
