@@ -150,10 +150,16 @@ inline std::uint64_t OtherSeparators(const char* at, std::ptrdiff_t length) {
   std::uint64_t others = 0;
   for (std::ptrdiff_t block = 0; block < length; block += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + block));
-    __m128i separator = _mm_setzero_si128();
-    for (const char c : {',', ';', ':', '(', ')', '[', ']', '{', '}'}) {
-      separator = _mm_or_si128(separator, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)));
-    }
+    // Pairs of them differ in one bit, which is cleared: "()" and ":;" in the lowest,
+    // "[{" and "]}" in 0x20.
+    const __m128i low = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xFE)));
+    const __m128i case20 = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xDF)));
+    const __m128i separator =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                  _mm_or_si128(_mm_cmpeq_epi8(low, _mm_set1_epi8('(')),
+                                               _mm_cmpeq_epi8(low, _mm_set1_epi8(':')))),
+                     _mm_or_si128(_mm_cmpeq_epi8(case20, _mm_set1_epi8('[')),
+                                  _mm_cmpeq_epi8(case20, _mm_set1_epi8(']'))));
     others |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(separator))} << block;
   }
   return others;
