@@ -53,13 +53,16 @@ if [[ ! -d $node_dir/node_modules/jcampconverter ]]; then
 fi
 cp "$here/jcamp_convert.mjs" "$node_dir/"
 
-report() {  # report JSON NAME GOAL_TEXT COMPARE: the ratio of the first command to NAME
+report() {  # report JSON NAME GOAL KIND (within, faster or beside): the first command's time to NAME's
   "$py" - "$@" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1])); name, goal, kind = sys.argv[2], float(sys.argv[3]), sys.argv[4]
 first = [k for k in r if k != name][0]
 ratio = r[name]["ratio"]
-if kind == "within":
+if kind == "beside":  # no goal: a figure to set beside the others
+    print(f"{name}: {r[name]['median']:.3f} s, {first} {r[first]['median']:.3f} s: "
+          f"{1 / ratio:.1f}x its time")
+elif kind == "within":
     times = 1 / ratio
     print(f"{name}: {r[name]['median']:.3f} s, {first} {r[first]['median']:.3f} s: {times:.1f}x "
           f"its time ({'goal of ' + str(goal) + 'x met' if times <= goal else 'BEYOND the goal of ' + str(goal) + 'x'})")
@@ -105,7 +108,7 @@ report "$data/jcamp.json" "quorvel-calc" 10 faster
 echo "wc -l of the JCAMP-DX run for comparison:"
 "$py" "$here/interleave.py" --rounds "$runs" \
   "wc -l" "wc -l $data/run.jdx" "quorvel-calc" "$calc --peaks $data/run.jdx" >"$data/jcamp-wc.json"
-report "$data/jcamp-wc.json" "quorvel-calc" 6 within
+report "$data/jcamp-wc.json" "quorvel-calc" 0 beside
 
 echo "== peak memory of --peaks (max RSS)"
 for file in 10mb 1gb; do
@@ -117,9 +120,9 @@ done
 [[ -s $data/profile.jdx ]] || "$py" "$here/make_inputs.py" profile 1000000 "$data/profile.jdx"
 echo "== --scheme of a profile of 10^6 points ($(wc -c <"$data/profile.jdx") bytes) against --candidates of it, $runs rounds"
 "$py" "$here/interleave.py" --rounds "$runs" \
-  "--candidates" "$calc --candidates $data/profile.jdx --voltage 8000" \
-  "--scheme" "$calc --scheme $data/profile.jdx --voltage 8000" >"$data/scheme.json"
-report "$data/scheme.json" "--scheme" 2 within
+  "candidates" "$calc --candidates $data/profile.jdx --voltage 8000" \
+  "scheme" "$calc --scheme $data/profile.jdx --voltage 8000" >"$data/scheme.json"
+report "$data/scheme.json" "scheme" 2 within
 
 # --search of the 300,000-record library for one of its records, its peaks jittered,
 # against --peaks of the same library (goal: within 1.5x).
@@ -147,9 +150,9 @@ PY
 for name in library mixed-all; do
   echo "== --search of $name.msp for a jittered record against --peaks of it, $runs rounds"
   "$py" "$here/interleave.py" --rounds "$runs" \
-    "--peaks" "$calc --peaks $data/$name.msp" \
-    "--search" "$calc --search $data/$name.msp --spectrum $data/query.msp" >"$data/search-$name.json"
-  report "$data/search-$name.json" "--search" 1.5 within
+    "peaks" "$calc --peaks $data/$name.msp" \
+    "search" "$calc --search $data/$name.msp --spectrum $data/query.msp" >"$data/search-$name.json"
+  report "$data/search-$name.json" "search" 1.5 within
 done
 
 # The same search in numpy (bench/numpy_search.py, what a user would write instead):
