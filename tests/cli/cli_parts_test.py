@@ -8,6 +8,7 @@ records and warnings, records whose name comes after other fields (with and with
 lines between them), a run of records with no "Name:" line, and a huge record."""
 import os
 import random
+import shutil
 import subprocess
 import tempfile
 
@@ -76,9 +77,17 @@ def library(rng, shape):
     return ("\ufeff# made for testing\n\n" + "".join(parts)).encode("utf-8")
 
 
-def run(args, stdin=None):
-    done = subprocess.run([CALC, *args], input=stdin, capture_output=True, env=ENV)
+def run(args, stdin=None, cores=None):
+    """quorvel-calc with `args`, on the given cores (taskset) where `cores` is given."""
+    pin = ["taskset", "-c", ",".join(map(str, cores))] if cores else []
+    done = subprocess.run([*pin, CALC, *args], input=stdin, capture_output=True, env=ENV)
     return done.stdout, done.stderr, done.returncode
+
+
+# On two cores the writer makes most of the text, on more the workers do: where the
+# machine has more, the first library is read on two of them as well.
+allowed = sorted(os.sched_getaffinity(0))
+two_cores = allowed[:2] if len(allowed) > 2 and shutil.which("taskset") else None
 
 
 rng = random.Random(7)
@@ -89,13 +98,15 @@ with tempfile.TemporaryDirectory() as tmp:
         with open(path, "wb") as file:
             file.write(data)
         for form in ["tab", "csv", "json"] if shape == "mixed" else ["tab"]:
-            whole = run(["--peaks", path, "--format", form])
             piped = run(["--peaks", "/dev/stdin", "--format", form], stdin=data)
             # The messages name the file as it was given.
             piped = (piped[0], piped[1].replace(b"/dev/stdin", path.encode()), piped[2])
-            check(f"{shape} {form}: status and messages", whole[1:], piped[1:])
-            check(f"{shape} {form}: output", (len(whole[0]), whole[0] == piped[0]),
-                  (len(piped[0]), True))
+            for cores in [None, two_cores] if shape == "mixed" and two_cores else [None]:
+                whole = run(["--peaks", path, "--format", form], cores=cores)
+                on = " on two cores" if cores else ""
+                check(f"{shape} {form}{on}: status and messages", whole[1:], piped[1:])
+                check(f"{shape} {form}{on}: output", (len(whole[0]), whole[0] == piped[0]),
+                      (len(piped[0]), True))
         if shape == "mixed":
             check("mixed: refusals and warnings said", (b"abc" in whole[1], b"warning:" in whole[1]),
                   (True, True))
