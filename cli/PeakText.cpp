@@ -209,29 +209,28 @@ void AppendPeaks(Format format, const Spectrum& s, bool first, std::size_t from,
   constexpr std::size_t kRun = 128;
   std::array<std::uint32_t, 2 * kRun> whole;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   const auto points = [&, lead, pointsAt](const auto& copyPrefix) {
+    // One record: the fields, the m/z and the intensity as `put` writes them, the end.
+    const auto record = [&](const auto& put, auto mz, auto intensity) {
+      copyPrefix(p);
+      p += lead;
+      p = put(mz, p);
+      *p++ = join;
+      p = put(intensity, p);
+      std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
+      p += end.size();
+    };
+    const auto putSmall = [&small](std::uint32_t n, char* at) { return small.Put(n, at); };
+    const auto putAny = [&small](double value, char* at) { return PutNumber(value, at, small); };
     for (std::size_t run = from; run < to; run += kRun) {
       const std::size_t n = std::min(kRun, to - run);
       if (SmallWholeNumbers(pointsAt + run, n, whole.data())) {
         for (std::size_t i = 0; i < n; ++i) {
-          copyPrefix(p);
-          p += lead;
-          p = small.Put(whole[2 * i], p);
-          *p++ = join;
-          p = small.Put(whole[2 * i + 1], p);
-          std::memcpy(p, end.data(), 2);  // "\r\n" or "\n", room for two held
-          p += end.size();
+          record(putSmall, whole[2 * i], whole[2 * i + 1]);
         }
-        continue;
-      }
-      for (std::size_t i = run; i < run + n; ++i) {
-        const spectrum::Point& point = pointsAt[i];
-        copyPrefix(p);
-        p += lead;
-        p = PutNumber(point.mz, p, small);
-        *p++ = join;
-        p = PutNumber(point.intensity, p, small);
-        std::memcpy(p, end.data(), 2);
-        p += end.size();
+      } else {
+        for (std::size_t i = run; i < run + n; ++i) {
+          record(putAny, pointsAt[i].mz, pointsAt[i].intensity);
+        }
       }
     }
   };

@@ -75,6 +75,14 @@ constexpr auto kPlainSeparators = [] {
   return table;
 }();
 
+// The first byte from `p` on that is no separator of kPlainSeparators, or `end`.
+inline const char* SeparatorsPassed(const char* p, const char* end) {
+  while (p != end && kPlainSeparators[static_cast<unsigned char>(*p)]) {
+    ++p;
+  }
+  return p;
+}
+
 // The point of two whole numbers of one to seven digits, `mzDigits` digits at `mz` and
 // `intensityDigits` at `intensity`, each read from the eight bytes at its start. Both are
 // read at once, as DigitsValue reads one: the digits moved to the high bytes of their half,
@@ -279,17 +287,14 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
     if (n == most || !TakeShortWholeNumber(p, end, mz) || !separator(*p)) {
       return nullptr;
     }
-    do {
-      ++p;
-    } while (p != end && separator(*p));
+    p = SeparatorsPassed(p + 1, end);
     if (!TakeShortWholeNumber(p, end, intensity)) {
       return nullptr;
     }
     room[n++] = Point{mz, intensity};
-    while (separator(*p)) {
-      if (++p == end) {
-        return nullptr;
-      }
+    p = SeparatorsPassed(p, end);
+    if (p == end) {
+      return nullptr;
     }
     if (*p == '"') {
       // A quoted annotation after the pair, closed on its line, and the separators after it.
@@ -300,10 +305,7 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
       if (close == end || *close != '"') {
         return nullptr;
       }
-      p = close + 1;
-      while (p != end && separator(*p)) {
-        ++p;
-      }
+      p = SeparatorsPassed(close + 1, end);
       if (p == end) {
         return nullptr;
       }
@@ -432,12 +434,10 @@ inline bool TakePairsOfLine(const char* start, const char* lineFeed, Point* out,
 #endif
 }
 
-// The first byte from `p` on that is no separator of kPlainSeparators, or `end`.
-inline const char* SeparatorsPassed(const char* p, const char* end) {
-  while (p != end && kPlainSeparators[static_cast<unsigned char>(*p)]) {
-    ++p;
-  }
-  return p;
+// Adds the `held` points gathered in `batch` to `points`, and empties the batch.
+inline void AddHeld(PlainBatch& batch, std::size_t& held, std::vector<Point>& points) {
+  points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
+  held = 0;
 }
 
 // The bytes TakePlainPeakLines looks for line ends in at once.
@@ -480,8 +480,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
   // Adds the points held to `points`, always or where they fill half the batch.
   const auto add = [&](bool always) {
     if (always || held > kBatch / 2) {
-      points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
-      held = 0;
+      AddHeld(batch, held, points);
     }
   };
   const auto taken = [&] {
@@ -540,10 +539,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
     }
     // Right-aligned columns lead a line with blanks, bracketed pairs with a bracket; a
     // line of blanks alone ends a record.
-    const char* start = line;
-    while (start != end && separator(*start)) {
-      ++start;
-    }
+    const char* const start = SeparatorsPassed(line, end);
     if (start == end || static_cast<unsigned char>(*start - '0') >= 10) {
       return taken();
     }
@@ -584,9 +580,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
           (!separator(*p) && *p != '\n' && *p != '\r')) {
         return false;
       }
-      while (p != end && separator(*p)) {
-        ++p;
-      }
+      p = SeparatorsPassed(p, end);
       if (annotated && p != end && *p == '"') {
         const char* close = p + 1;
         while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
@@ -595,10 +589,7 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
         if (close == end || *close != '"') {
           return false;  // an annotation that goes on: the line by line path reads it
         }
-        p = close + 1;
-        while (p != end && separator(*p)) {
-          ++p;
-        }
+        p = SeparatorsPassed(close + 1, end);
       }
       return p != end && *p != '"' && (last || (*p != '\n' && *p != '\r'));
     };
@@ -653,11 +644,7 @@ bool TakeWholePairsText(std::string_view text, PlainBatch& batch, std::vector<Po
     points.resize(before);
     return false;
   };
-  const auto skip = [&] {
-    while (p != end && separator(*p)) {
-      ++p;
-    }
-  };
+  const auto skip = [&] { p = SeparatorsPassed(p, end); };
   skip();
   if (p == end || !digit(*p)) {
     return false;
@@ -684,16 +671,12 @@ bool TakeWholePairsText(std::string_view text, PlainBatch& batch, std::vector<Po
   // Pairs are gathered in `batch` and added to `points` a batch at a time.
   constexpr std::size_t kBatch = std::tuple_size_v<PlainBatch>;
   std::size_t held = 0;
-  const auto add = [&] {
-    points.insert(points.end(), batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(held));
-    held = 0;
-  };
   while (p != end) {
     if (!digit(*p)) {
       return refuse();
     }
     if (held + kBlockPairs > kBatch) {
-      add();
+      AddHeld(batch, held, points);
     }
     const std::size_t pairs =
         TakeShortPairs(p, end, batch.data() + held, std::min(room, kBlockPairs));
@@ -706,9 +689,7 @@ bool TakeWholePairsText(std::string_view text, PlainBatch& batch, std::vector<Po
       if (!number(mz) || p == end || !separator(*p)) {
         return refuse();
       }
-      do {
-        ++p;
-      } while (p != end && separator(*p));
+      p = SeparatorsPassed(p + 1, end);
       if (p == end || !digit(*p) || !number(intensity) ||
           (p != end && !separator(*p) && *p != '"') || room-- == 0) {
         return refuse();
@@ -725,7 +706,7 @@ bool TakeWholePairsText(std::string_view text, PlainBatch& batch, std::vector<Po
       skip();
     }
   }
-  add();
+  AddHeld(batch, held, points);
   return true;
 }
 
