@@ -83,6 +83,16 @@ inline const char* SeparatorsPassed(const char* p, const char* end) {
   return p;
 }
 
+// Past the quoted annotation that opens at `p` (a quote) and the separators after it;
+// nullptr where the quote is not closed on its line before `end`.
+inline const char* AnnotationPassed(const char* p, const char* end) {
+  const char* close = p + 1;
+  while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
+    ++close;
+  }
+  return close == end || *close != '"' ? nullptr : SeparatorsPassed(close + 1, end);
+}
+
 // The point of two whole numbers of one to seven digits, `mzDigits` digits at `mz` and
 // `intensityDigits` at `intensity`, each read from the eight bytes at its start. Both are
 // read at once, as DigitsValue reads one: the digits moved to the high bytes of their half,
@@ -297,16 +307,8 @@ inline const char* TakeWholePairsLine(const char* p, const char* end, Point* roo
       return nullptr;
     }
     if (*p == '"') {
-      // A quoted annotation after the pair, closed on its line, and the separators after it.
-      const char* close = p + 1;
-      while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
-        ++close;
-      }
-      if (close == end || *close != '"') {
-        return nullptr;
-      }
-      p = SeparatorsPassed(close + 1, end);
-      if (p == end) {
+      p = AnnotationPassed(p, end);
+      if (p == nullptr || p == end) {
         return nullptr;
       }
     }
@@ -582,14 +584,10 @@ Lines::Taken TakePlainPeakLines(std::string_view bytes, std::size_t group, Plain
       }
       p = SeparatorsPassed(p, end);
       if (annotated && p != end && *p == '"') {
-        const char* close = p + 1;
-        while (close != end && *close != '"' && *close != '\n' && *close != '\r') {
-          ++close;
-        }
-        if (close == end || *close != '"') {
+        p = AnnotationPassed(p, end);
+        if (p == nullptr) {
           return false;  // an annotation that goes on: the line by line path reads it
         }
-        p = SeparatorsPassed(close + 1, end);
       }
       return p != end && *p != '"' && (last || (*p != '\n' && *p != '\r'));
     };
