@@ -272,9 +272,28 @@ constexpr std::size_t kStretchPoints = std::size_t{1} << 20;
 // The room of the points a stretch keeps for the spectra read into it next.
 constexpr std::size_t kKeptPoints = std::size_t{1} << 20;
 
+// Asks for the points of a spectrum to be brought into the cache, up to kPrefetched
+// bytes: the spectra were read on another core, and each one's points lie apart from
+// the others', too few of them for the processor to see a stream to fetch.
+void PrefetchPoints(const Spectrum& s) {
+  constexpr std::size_t kPrefetched = std::size_t{4} << 10;
+  const char* const begin = reinterpret_cast<const char*>(s.points.data());
+  const std::size_t bytes = std::min(kPrefetched, s.points.size() * sizeof(spectrum::Point));
+  for (std::size_t at = 0; at < bytes; at += 64) {
+    __builtin_prefetch(begin + at);
+  }
+}
+
+// Starts the stretch's text afresh: none of it made yet.
+void StartText(PeakStretch& stretch) {
+  stretch.text.Clear();
+  stretch.spectrum = 0;
+  stretch.point = 0;
+}
+
 }  // namespace
 
-bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch) {
+bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch, Finishing finishing) {
   stretch.spectra.resize(kMostSpectra);
   stretch.kinds.assign(kMostSpectra, spectrum::DataKind::kUnsaid);
   stretch.count = 0;
@@ -282,17 +301,22 @@ bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch) {
   spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
   while (stretch.count < kMostSpectra && points < kStretchPoints &&
          reader.NextUnfinished(stretch.spectra[stretch.count], kind)) {
-    points += stretch.spectra[stretch.count].points.size();
+    spectrum::Spectrum& read = stretch.spectra[stretch.count];
+    if (finishing == Finishing::kAsRead) {
+      spectrum::Finish(read, kind, false);
+    }
+    points += read.points.size();
     stretch.kinds[stretch.count++] = kind;
   }
   stretch.messages = reader.TakeMessages();
+  if (finishing == Finishing::kAsRead) {
+    StartText(stretch);
+  }
   return stretch.count != 0 || !stretch.messages.empty();
 }
 
 void FinishStretch(PeakStretch& stretch) {
-  stretch.text.Clear();
-  stretch.spectrum = 0;
-  stretch.point = 0;
+  StartText(stretch);
   for (std::size_t i = 0; i < stretch.count; ++i) {
     spectrum::Finish(stretch.spectra[i], stretch.kinds[i], false);
   }
@@ -301,6 +325,9 @@ void FinishStretch(PeakStretch& stretch) {
 bool AppendStretchText(Format format, PeakStretch& stretch, std::size_t most) {
   for (; stretch.spectrum < stretch.count; ++stretch.spectrum, stretch.point = 0) {
     const Spectrum& s = stretch.spectra[stretch.spectrum];
+    if (stretch.spectrum + 1 < stretch.count) {
+      PrefetchPoints(stretch.spectra[stretch.spectrum + 1]);
+    }
     const bool first = stretch.first && stretch.spectrum == 0;
     const std::size_t piece = std::max<std::size_t>(1, kBlock / PointBytes(format, s));
     do {

@@ -28,10 +28,14 @@ struct PeakStretch {
   std::size_t point = 0;
 };
 
-// Reads the next stretch from `reader`, unfinished, with the messages met: at most 256
-// spectra or about 2^20 points, and fewer where the messages held make the reader pause.
-// False when there is nothing more, neither spectra nor messages.
-bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch);
+// Whether ReadStretch finishes each spectrum as it reads it, while its points are in the
+// core's cache, or leaves them to FinishStretch, on another thread.
+enum class Finishing { kLater, kAsRead };
+
+// Reads the next stretch from `reader` with the messages met: at most 256 spectra or
+// about 2^20 points, and fewer where the messages held make the reader pause. False when
+// there is nothing more, neither spectra nor messages.
+bool ReadStretch(spectrum::SpectrumReader& reader, PeakStretch& stretch, Finishing finishing);
 
 // Finishes the stretch's spectra and starts its text afresh (none of it made yet).
 void FinishStretch(PeakStretch& stretch);
@@ -39,7 +43,7 @@ void FinishStretch(PeakStretch& stretch);
 // The text made at once as a stretch is written. What is made beyond it is made as the
 // text before it is written, into the same buffer, which so stays in the core's cache
 // instead of going out to memory.
-inline constexpr std::size_t kStretchText = std::size_t{256} << 10;
+inline constexpr std::size_t kStretchText = std::size_t{64} << 10;
 
 // Appends the stretch's text from where it has come to, until it is whole or holds `most`
 // bytes or more; true once it is whole.

@@ -33,16 +33,15 @@ struct Written {
 };
 
 // Reads `reader` to its end a stretch at a time. The reading thread does nothing but
-// read; a worker finishes the spectra and makes their text, and a writer thread passes
-// it on. The memory grows with the stretches in flight, each of which may hold a
-// spectrum of kMaxPoints: two of them, one being read while the other is finished and
-// written; the one reading thread sets the pace anyway, and a third stretch would hold a
-// third huge spectrum while the output is slow to take it.
+// read; a worker finishes the spectra, makes their text and passes it on. The memory grows with the
+// stretches in flight, each of which may hold a spectrum of kMaxPoints: two of them, one being read
+// while the other is finished and written; the one reading thread sets the pace anyway, and a third
+// stretch would hold a third huge spectrum while the output is slow to take it.
 void ReadInStretches(SpectrumReader& reader, Format format, Written& written) {
   constexpr std::size_t kInFlight = 2;
   const std::function<bool(PeakStretch&)> fill = [&](PeakStretch& stretch) {
     stretch.first = !written.any;
-    const bool more = ReadStretch(reader, stretch);
+    const bool more = ReadStretch(reader, stretch, Finishing::kLater);
     written.any = written.any || stretch.count != 0;
     return more;
   };
@@ -53,26 +52,26 @@ void ReadInStretches(SpectrumReader& reader, Format format, Written& written) {
   const std::function<void(PeakStretch&)> emit = [format](PeakStretch& stretch) {
     WriteStretch(format, stretch);
   };
-  RunInOrder<PeakStretch>(1, fill, make, emit, kInFlight, EmitOn::kWriter);
+  RunInOrder<PeakStretch>(1, fill, make, emit, kInFlight, EmitOn::kWorkers);
   written.refused += reader.Refused();
 }
 
 // The parts of a library read side by side: about kPartBytes each, cut where a record
 // starts (spectrum::LastRecordStart), read from the file kReadStep at a time.
-constexpr std::size_t kPartBytes = std::size_t{512} << 10;
-constexpr std::size_t kReadStep = std::size_t{512} << 10;
+constexpr std::size_t kPartBytes = std::size_t{256} << 10;
+constexpr std::size_t kReadStep = std::size_t{256} << 10;
 // A part that would grow beyond this before a record starts (a huge record, or no "Name:"
 // lines) ends the reading in parts: the rest is read one stretch after another, which
 // bounds what a huge spectrum costs.
 constexpr std::size_t kLongestPart = std::size_t{4} << 20;
-// The text a worker makes of a part; the rest is made as the part is written, so that
-// what a part holds stays bounded whatever its spectra's titles. Text made ahead waits in
-// memory, while text made as it is written is made on the writer alone, into one buffer
-// that stays in the core's cache. On two cores the writer shares them with the workers
-// anyway, so it makes all but a little of the text (the little keeps it from waiting for
-// the workers); on more, the workers make it side by side.
+// The text a worker makes of a part as it reads it, where there are cores enough for the
+// workers to make it side by side; the rest is made as the part is written, so that what
+// a part holds stays bounded whatever its spectra's titles. Text made ahead waits in
+// memory, while text made as it is written is made by one worker at a time, into one
+// buffer that stays in the core's cache: on up to three cores, where the writing shares
+// them with the reading anyway, all of the text is made so.
 constexpr std::size_t kPartText = std::size_t{8} << 20;
-constexpr std::size_t kPartTextOnTwoCores = std::size_t{1} << 20;
+constexpr std::size_t kFewestCoresForTextAhead = 4;
 // The workers that read parts: more than a few buy nothing, as writing sets the pace.
 constexpr std::size_t kMostPartWorkers = 4;
 // The stretches a part keeps the room of.
@@ -87,6 +86,8 @@ struct Part {
   std::size_t used = 0;  // stretches read into
   std::size_t met = 0;   // spectra met, refused ones too
   std::size_t refused = 0;
+  bool whole = false;  // read on its own: it holds no record cut at its end
+  std::exception_ptr error;
   bool skipped = false;  // not written: from here on the file is read as a whole is
 };
 
@@ -192,38 +193,11 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
   };
 
   const std::size_t workers = std::min(WorkerCount(), kMostPartWorkers);
-  const std::size_t partText = workers > 2 ? kPartText : kPartTextOnTwoCores;
-  const std::function<void(Part&)> make = [&](Part& part) {
-    part.used = 0;
-    part.skipped = false;
-    bool whole = false;
-    std::exception_ptr error;
-    try {
-      SpectrumReader reader(
-          part.bytes.View(), path,
-          part.sequence == 0 ? SpectrumReader::Part::kFirst : SpectrumReader::Part::kLater,
-          {part.start.lines, part.start.offset, 0});
-      for (;; ++part.used) {
-        if (part.used == part.stretches.size()) {
-          part.stretches.emplace_back();
-        }
-        PeakStretch& stretch = part.stretches[part.used];
-        if (!ReadStretch(reader, stretch)) {
-          break;
-        }
-        FinishStretch(stretch);
-      }
-      part.met = reader.Met();
-      part.refused = reader.Refused();
-      // A record that ran on to the part's end without a peak might have gone on in the
-      // next; the first part must have been told an MSP library, and hold a record.
-      whole = (part.last || !reader.OpenAtEnd()) &&
-              (part.sequence != 0 || (reader.RecordsStandAlone() && part.met != 0));
-    } catch (...) {
-      error = std::current_exception();
-    }
-    // The parts are numbered in order: the first spectrum's index, and whether one was
-    // read before, need those before it.
+  const std::size_t partText = workers >= kFewestCoresForTextAhead ? kPartText : 0;
+  // Numbers the part, in order with the others: its first spectrum's index, and whether
+  // one was read before, need the parts before it. A part that cannot be read on its own
+  // stops the reading in parts there. The text is made only once the part is numbered.
+  const auto number = [&](Part& part) {
     std::size_t base = 0;
     bool any = false;
     {
@@ -231,7 +205,7 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
       numberedOne.wait(lock, [&] { return numbered == part.sequence; });
       if (part.sequence >= stopAt) {
         part.skipped = true;
-      } else if (error || !whole) {
+      } else if (part.error || !part.whole) {
         stopAt = part.sequence;
         part.skipped = true;
       } else {
@@ -243,13 +217,12 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
       ++numbered;
       numberedOne.notify_all();
     }
-    if (error) {
-      std::rethrow_exception(error);
+    if (part.error) {
+      std::rethrow_exception(part.error);
     }
     if (part.skipped) {
       return;
     }
-    std::size_t made = 0;
     for (std::size_t i = 0; i < part.used; ++i) {
       PeakStretch& stretch = part.stretches[i];
       for (std::size_t j = 0; j < stretch.count; ++j) {
@@ -257,14 +230,59 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
       }
       stretch.first = !any;
       any = any || stretch.count != 0;
-      if (made < partText) {
-        AppendStretchText(format, stretch, partText - made);
-        made += stretch.text.size();
+    }
+  };
+
+  const std::function<void(Part&)> make = [&](Part& part) {
+    part.used = 0;
+    part.skipped = false;
+    part.whole = false;
+    part.error = nullptr;
+    try {
+      SpectrumReader reader(
+          part.bytes.View(), path,
+          part.sequence == 0 ? SpectrumReader::Part::kFirst : SpectrumReader::Part::kLater,
+          {part.start.lines, part.start.offset, 0});
+      for (;; ++part.used) {
+        if (part.used == part.stretches.size()) {
+          part.stretches.emplace_back();
+        }
+        PeakStretch& stretch = part.stretches[part.used];
+        if (!ReadStretch(reader, stretch, Finishing::kAsRead)) {
+          break;
+        }
       }
+      part.met = reader.Met();
+      part.refused = reader.Refused();
+      // A record that ran on to the part's end without a peak might have gone on in the
+      // next; the first part must have been told an MSP library, and hold a record.
+      part.whole = (part.last || !reader.OpenAtEnd()) &&
+                   (part.sequence != 0 || (reader.RecordsStandAlone() && part.met != 0));
+    } catch (...) {
+      part.error = std::current_exception();
+    }
+    // Where the workers make text ahead, they number the part first; otherwise it is
+    // numbered as it comes to be written, so that no worker waits for the part before
+    // its own to be read.
+    if (partText == 0) {
+      return;
+    }
+    number(part);
+    if (part.skipped) {
+      return;
+    }
+    std::size_t made = 0;
+    for (std::size_t i = 0; i < part.used && made < partText; ++i) {
+      PeakStretch& stretch = part.stretches[i];
+      AppendStretchText(format, stretch, partText - made);
+      made += stretch.text.size();
     }
   };
 
   const std::function<void(Part&)> emit = [&](Part& part) {
+    if (partText == 0) {
+      number(part);
+    }
     if (part.skipped) {
       return;
     }
@@ -278,7 +296,7 @@ void ReadInParts(std::FILE* file, const std::string& path, Format format, Writte
     }
   };
 
-  RunInOrder<Part>(workers, fill, make, emit, workers + 2, EmitOn::kWriter);
+  RunInOrder<Part>(workers, fill, make, emit, workers + 2, EmitOn::kWorkers);
   if (stopAt != std::string::npos) {
     resume.needed = true;
     resume.start = {starts[stopAt], spectraBefore};

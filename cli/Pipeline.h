@@ -34,10 +34,14 @@ inline std::size_t WorkerCount() {
 // from `fill` or `emit` is thrown on at once. Either way the workers are stopped first.
 // With no workers every piece is made on the calling thread. `pieces` bounds the pieces
 // in flight (set up and not yet emitted); 0 is twice the workers. With
-// `EmitOn::kWriter` (and workers) `emit` runs on a thread of its own instead, still in
-// order, so that the calling thread does nothing but fill: where filling is reading a
-// file, the reading then never waits for the writing.
-enum class EmitOn { kCaller, kWriter };
+// `EmitOn::kWorkers` (and workers) the workers emit instead, still in order: whichever
+// finds the next piece made, while no other emits one, emits it and then makes pieces
+// again. The calling thread then does nothing but fill: where filling is reading a file,
+// the reading never waits for the writing. And no thread waits while another has work
+// that could be shared: a writer of its own would share a core with a worker where there
+// are as many threads as cores, and leave the other core idle, as the scheduler moves
+// neither of them there.
+enum class EmitOn { kCaller, kWorkers };
 
 template <typename Job>
 void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
@@ -61,13 +65,26 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
   std::mutex mutex;
   std::condition_variable filledOne;  // a piece waits to be made, or the work ends
   std::condition_variable madeOne;
-  std::condition_variable emittedOne;  // a slot is free again (EmitOn::kWriter)
+  std::condition_variable emittedOne;  // a slot is free again (EmitOn::kWorkers)
   std::size_t filled = 0;              // pieces set up so far
   std::size_t taken = 0;               // pieces a worker has begun
-  std::size_t emitted = 0;             // pieces passed on (EmitOn::kWriter)
-  bool filling = true;                 // more pieces may come (EmitOn::kWriter)
+  std::size_t emitted = 0;             // pieces passed on (EmitOn::kWorkers)
+  bool filling = true;                 // more pieces may come (EmitOn::kWorkers)
   bool stopping = false;
-  std::exception_ptr writerError;
+  std::exception_ptr emitError;
+
+  // Makes the next piece set up, with `lock` let go meanwhile.
+  const auto makeNext = [&](std::unique_lock<std::mutex>& lock) {
+    Slot& slot = slots[taken++ % slots.size()];
+    lock.unlock();
+    try {
+      make(slot.job);
+    } catch (...) {
+      slot.error = std::current_exception();
+    }
+    lock.lock();
+    slot.made = true;
+  };
 
   const auto work = [&] {
     std::unique_lock lock(mutex);
@@ -76,16 +93,56 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
       if (stopping) {
         return;
       }
-      Slot& slot = slots[taken++ % slots.size()];
-      lock.unlock();
-      try {
-        make(slot.job);
-      } catch (...) {
-        slot.error = std::current_exception();
-      }
-      lock.lock();
-      slot.made = true;
+      makeNext(lock);
       madeOne.notify_one();
+    }
+  };
+
+  // EmitOn::kWorkers: a worker emits the next piece where it is made and no other worker
+  // is emitting one, and otherwise makes a piece set up; the emitting comes first, as it
+  // frees a slot for the calling thread to fill.
+  bool emitting = false;
+  const auto workAndEmit = [&] {
+    std::unique_lock lock(mutex);
+    const auto emittable = [&] {
+      return !emitting && emitted < filled && slots[emitted % slots.size()].made;
+    };
+    for (;;) {
+      filledOne.wait(lock, [&] {
+        return stopping || emittable() || taken < filled || (!filling && emitted == filled);
+      });
+      if (stopping) {
+        return;
+      }
+      if (emittable()) {
+        Slot& slot = slots[emitted % slots.size()];
+        emitting = true;
+        lock.unlock();
+        try {
+          if (slot.error) {
+            std::rethrow_exception(slot.error);
+          }
+          emit(slot.job);
+        } catch (...) {
+          lock.lock();
+          emitError = std::current_exception();
+          stopping = true;
+          emittedOne.notify_all();
+          filledOne.notify_all();
+          return;
+        }
+        lock.lock();
+        emitting = false;
+        ++emitted;
+        emittedOne.notify_one();
+        if (!filling && emitted == filled) {
+          filledOne.notify_all();  // the work is done
+        }
+      } else if (taken < filled) {
+        makeNext(lock);  // emitted by this worker next, unless another is emitting
+      } else {
+        return;  // every piece emitted
+      }
     }
   };
 
@@ -112,50 +169,20 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
     }
   } joiner{threads, mutex, filledOne, madeOne, stopping};
   for (std::size_t i = 0; i < workers; ++i) {
-    threads.emplace_back(work);
+    if (emitOn == EmitOn::kWorkers) {
+      threads.emplace_back(workAndEmit);
+    } else {
+      threads.emplace_back(work);
+    }
   }
 
-  if (emitOn == EmitOn::kWriter) {
-    // The writer passes the pieces on in order as they are made; an exception of its own
-    // or of a piece's `make` stops the work and is thrown here.
-    const auto write = [&] {
-      std::unique_lock lock(mutex);
-      for (;;) {
-        madeOne.wait(lock, [&] {
-          return stopping || (emitted < filled && slots[emitted % slots.size()].made) ||
-                 (!filling && emitted == filled);
-        });
-        if (stopping || emitted == filled) {
-          return;
-        }
-        Slot& slot = slots[emitted % slots.size()];
-        lock.unlock();
-        try {
-          if (slot.error) {
-            std::rethrow_exception(slot.error);
-          }
-          emit(slot.job);
-        } catch (...) {
-          lock.lock();
-          writerError = std::current_exception();
-          stopping = true;
-          emittedOne.notify_all();
-          return;
-        }
-        lock.lock();
-        ++emitted;
-        emittedOne.notify_one();
-      }
-    };
-    threads.emplace_back(write);
-    std::thread& writer = threads.back();
+  if (emitOn == EmitOn::kWorkers) {
     for (;;) {
       std::unique_lock lock(mutex);
       emittedOne.wait(lock, [&] { return stopping || filled - emitted < slots.size(); });
       if (stopping) {
         break;
       }
-      // The slot after the last one filled is free: its piece was emitted.
       Slot& slot = slots[filled % slots.size()];
       lock.unlock();
       slot.made = false;
@@ -164,15 +191,15 @@ void RunInOrder(std::size_t workers, const std::function<bool(Job&)>& fill,
       lock.lock();
       if (!more) {
         filling = false;
-        madeOne.notify_all();
+        filledOne.notify_all();
+        emittedOne.wait(lock, [&] { return stopping || emitted == filled; });
         break;
       }
       ++filled;
       filledOne.notify_one();
     }
-    writer.join();
-    if (writerError) {
-      std::rethrow_exception(writerError);
+    if (emitError) {
+      std::rethrow_exception(emitError);
     }
     return;
   }

@@ -84,8 +84,8 @@ def run(args, stdin=None, cores=None):
     return done.stdout, done.stderr, done.returncode
 
 
-# On two cores the writer makes most of the text, on more the workers do: where the
-# machine has more, the first library is read on two of them as well.
+# On up to three cores the text is made as it is written, on more the workers make it
+# ahead: where the machine has more, the first library is read on two of them as well.
 allowed = sorted(os.sched_getaffinity(0))
 two_cores = allowed[:2] if len(allowed) > 2 and shutil.which("taskset") else None
 
