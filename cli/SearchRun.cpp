@@ -1,15 +1,18 @@
 #include "SearchRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Errors.h"
+#include "LibraryParts.h"
 #include "Pipeline.h"
 #include "RecordFormat.h"
 #include "SpectrumRun.h"
@@ -34,6 +37,15 @@ struct Hit {
   double key = 0;
 };
 
+// A part of the library as a worker read and scored it: its best hits, numbered within
+// the part, and its messages.
+struct SearchPart : LibraryPart {
+  spectrum::Spectrum record;  // the room of the one being scored
+  std::vector<Hit> best;
+  std::string messages;
+  std::size_t read = 0;  // records read (not refused)
+};
+
 }  // namespace
 
 int RunSearch(const Options& options) {
@@ -41,8 +53,8 @@ int RunSearch(const Options& options) {
   const auto score = spectrum::ScoreNamed(options.score).value_or(spectrum::Score::kMatchFactor);
   const spectrum::Spectrum query = LoadChosenSpectrum(options, refusals);
   const spectrum::CompareOptions& compare = options.compare;
-  const InputFile file(options.secondFile, spectrum::ShownFileName(options.secondFile));
-  spectrum::SpectrumReader reader(file.get(), options.secondFile);
+  const std::string& path = options.secondFile;
+  const InputFile file(path, spectrum::ShownFileName(path));
   // The best hits so far, a heap with the weakest on top.
   std::vector<Hit> hits;
   const auto weaker = [](const Hit& a, const Hit& b) {
@@ -50,29 +62,6 @@ int RunSearch(const Options& options) {
   };
   const auto keep = [&](std::vector<Hit>& heap, Hit&& hit) {
     spectrum::KeepBest(heap, std::move(hit), options.top, weaker);
-  };
-  // The library is read here a batch of records at a time and scored on every core;
-  // each batch keeps its own best, merged in order.
-  constexpr std::size_t kBatch = 512;
-  struct Batch {
-    std::vector<spectrum::Spectrum> spectra;
-    std::vector<spectrum::DataKind> kinds;
-    std::size_t count = 0;
-    std::string messages;
-    std::vector<Hit> best;
-  };
-  std::size_t read = 0;
-  const std::function<bool(Batch&)> fill = [&](Batch& batch) {
-    batch.spectra.resize(kBatch);
-    batch.kinds.assign(kBatch, spectrum::DataKind::kUnsaid);
-    batch.count = 0;
-    spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
-    while (batch.count < kBatch && reader.NextUnfinished(batch.spectra[batch.count], kind)) {
-      batch.kinds[batch.count++] = kind;
-    }
-    read += batch.count;
-    batch.messages = reader.TakeMessages();
-    return batch.count != 0 || !batch.messages.empty();
   };
   // A query compared on whole m/z (its masses not accurate) is compared so with every
   // record: each record's score is then worked out in one pass over its peaks, and only
@@ -83,39 +72,133 @@ int RunSearch(const Options& options) {
       score != spectrum::Score::kModifiedCosine) {
     fast.emplace(query, compare, kWholeMzTable);
   }
-  const std::function<void(Batch&)> make = [&](Batch& batch) {
-    batch.best.clear();
-    for (std::size_t i = 0; i < batch.count; ++i) {
-      spectrum::Spectrum& record = batch.spectra[i];
-      spectrum::Finish(record, batch.kinds[i]);
-      if (fast && batch.best.size() == options.top) {
-        // Below the weakest kept, by more than rounding: not compared whole.
-        thread_local std::vector<spectrum::Point> peaks;
-        spectrum::WholeMzPeaksInto(record, peaks, nullptr);
-        const double key = fast->Of(peaks, score);
-        const double weakest = batch.best.front().key;
-        if (key < weakest - 1e-9 * std::max(1.0, std::fabs(weakest))) {
-          continue;
-        }
+  // The weakest of the best merged so far, once there are --top of them: no record below
+  // it can be among the best at the end, whichever part or batch it is read in.
+  std::atomic<double> weakestMerged{-std::numeric_limits<double>::infinity()};
+  // Finishes a record and offers it to `best`, the hits of the records read with it.
+  const auto offer = [&](std::vector<Hit>& best, spectrum::Spectrum& record,
+                         spectrum::DataKind kind) {
+    spectrum::Finish(record, kind);
+    const double merged = weakestMerged.load(std::memory_order_relaxed);
+    if (fast && (best.size() == options.top || merged > -std::numeric_limits<double>::infinity())) {
+      // Below the weakest kept, by more than rounding: not compared whole.
+      thread_local std::vector<spectrum::Point> peaks;
+      spectrum::WholeMzPeaksInto(record, peaks, nullptr);
+      const double key = fast->Of(peaks, score);
+      const double weakest =
+          best.size() == options.top ? std::max(best.front().key, merged) : merged;
+      if (key < weakest - 1e-9 * std::max(1.0, std::fabs(weakest))) {
+        return;
       }
-      Hit hit;
-      hit.scores = spectrum::Compare(query, record, compare);
-      hit.key = spectrum::ScoreOf(hit.scores, score);
-      hit.index = record.index;
-      hit.title = record.title;
-      hit.scores.leftOut.clear();
-      keep(batch.best, std::move(hit));
+    }
+    Hit hit;
+    hit.scores = spectrum::Compare(query, record, compare);
+    hit.key = spectrum::ScoreOf(hit.scores, score);
+    hit.index = record.index;
+    hit.title = record.title;
+    hit.scores.leftOut.clear();
+    keep(best, std::move(hit));
+  };
+  // Merges a hit of a part or batch into the best.
+  const auto merge = [&](Hit&& hit) {
+    keep(hits, std::move(hit));
+    if (hits.size() == options.top) {
+      weakestMerged.store(hits.front().key, std::memory_order_relaxed);
     }
   };
-  const std::function<void(Batch&)> emit = [&](Batch& batch) {
-    ReportText(batch.messages);
-    for (Hit& hit : batch.best) {
-      keep(hits, std::move(hit));
-    }
-  };
-  RunInOrder<Batch>(WorkerCount(), fill, make, emit);
-  const bool libraryRefused = reader.Refused() != 0;
-  ReportMessages(reader);
+  std::size_t read = 0;
+  std::size_t refused = 0;
+
+  // A large library is read in parts side by side, each part's records scored by the
+  // worker that reads it; the parts' best are merged in order.
+  LibraryParts::Rest rest{true, {}};
+  if (WorthParts(file.get(), path)) {
+    LibraryParts parts(file.get(), path);
+    const std::function<bool(SearchPart&)> fill = [&](SearchPart& part) {
+      return parts.Fill(part);
+    };
+    const std::function<void(SearchPart&)> make = [&](SearchPart& part) {
+      part.best.clear();
+      part.messages.clear();
+      part.read = 0;
+      parts.Read(part, [&](spectrum::SpectrumReader& reader) {
+        spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
+        for (;;) {
+          if (reader.NextUnfinished(part.record, kind)) {
+            ++part.read;
+            offer(part.best, part.record, kind);
+            continue;
+          }
+          // A pause for the messages held, or the end, where none are held.
+          const std::string messages = reader.TakeMessages();
+          if (messages.empty()) {
+            break;
+          }
+          part.messages += messages;
+        }
+      });
+    };
+    const std::function<void(SearchPart&)> emit = [&](SearchPart& part) {
+      std::size_t base = 0;
+      bool any = false;
+      if (!parts.Number(part, base, any)) {
+        return;
+      }
+      ReportText(part.messages);
+      for (Hit& hit : part.best) {
+        hit.index += base;
+        merge(std::move(hit));
+      }
+      read += part.read;
+      refused += part.refused;
+    };
+    // Scoring is most of the work, and each part's is its reader's: every core reads.
+    const std::size_t workers = WorkerCount();
+    RunInOrder<SearchPart>(workers, fill, make, emit, workers + 2, EmitOn::kWorkers);
+    rest = parts.After();
+  }
+
+  // The rest, or a library too small for parts, is read here in one pass, a batch of
+  // records at a time, and scored on every core; each batch keeps its own best, merged
+  // in order.
+  if (rest.needed) {
+    spectrum::SpectrumReader reader = ReaderOfRest(file.get(), path, rest);
+    constexpr std::size_t kBatch = 512;
+    struct Batch {
+      std::vector<spectrum::Spectrum> spectra;
+      std::vector<spectrum::DataKind> kinds;
+      std::size_t count = 0;
+      std::string messages;
+      std::vector<Hit> best;
+    };
+    const std::function<bool(Batch&)> fill = [&](Batch& batch) {
+      batch.spectra.resize(kBatch);
+      batch.kinds.assign(kBatch, spectrum::DataKind::kUnsaid);
+      batch.count = 0;
+      spectrum::DataKind kind = spectrum::DataKind::kUnsaid;
+      while (batch.count < kBatch && reader.NextUnfinished(batch.spectra[batch.count], kind)) {
+        batch.kinds[batch.count++] = kind;
+      }
+      read += batch.count;
+      batch.messages = reader.TakeMessages();
+      return batch.count != 0 || !batch.messages.empty();
+    };
+    const std::function<void(Batch&)> make = [&](Batch& batch) {
+      batch.best.clear();
+      for (std::size_t i = 0; i < batch.count; ++i) {
+        offer(batch.best, batch.spectra[i], batch.kinds[i]);
+      }
+    };
+    const std::function<void(Batch&)> emit = [&](Batch& batch) {
+      ReportText(batch.messages);
+      for (Hit& hit : batch.best) {
+        merge(std::move(hit));
+      }
+    };
+    RunInOrder<Batch>(WorkerCount(), fill, make, emit);
+    refused += reader.Refused();
+    ReportMessages(reader);
+  }
   if (read == 0) {
     throw Error(spectrum::ShownFileName(options.secondFile) + " holds no spectrum to search");
   }
@@ -135,7 +218,7 @@ int RunSearch(const Options& options) {
                  std::to_string(hit.scores.shared.size())});
   }
   records.End();
-  return refusals || libraryRefused ? 1 : 0;
+  return refusals || refused != 0 ? 1 : 0;
 }
 
 }  // namespace quorvel::cli

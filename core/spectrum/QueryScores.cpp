@@ -57,11 +57,14 @@ double QueryScores::Final(const Sums& sums, Score score) const {
 }
 
 double QueryScores::Of(const std::vector<Point>& peaks, Score score) const {
+  // I^b weighs the weighted cosine alone: for any other score it is not worked out (its
+  // sums then hold nothing that counts).
+  const bool weighted = score == Score::kWeightedCosine;
   Sums sums;
   for (const Point& p : peaks) {
     if (p.mz >= 1 && p.mz <= 4e9 && p.intensity > 0) {
       Add(sums, static_cast<std::uint32_t>(p.mz), p.intensity,
-          std::pow(p.intensity, intensityPower_), std::sqrt(p.intensity));
+          weighted ? std::pow(p.intensity, intensityPower_) : 0, std::sqrt(p.intensity));
     }
   }
   return Final(sums, score);

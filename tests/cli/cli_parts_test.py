@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
-"""quorvel-calc --peaks of large MSP libraries, which it reads in parts side by side: each
-library read from its file must give byte for byte what the same bytes read from a pipe
-(one reading from start to end) give, output, messages and status, in every format. The
+"""quorvel-calc --peaks and --search of large MSP libraries, which they read in parts side
+by side: each library read from its file must give byte for byte what the same bytes read
+from a pipe (one reading from start to end) give, output, messages and status, in every
+format; the best hits of a search are also those of bench/numpy_search.py, which scores
+every record, whatever the search leaves uncompared as below the best merged so far. The
 libraries are made here, a few MB each, in the shapes that decide where a part may start:
 records with and without blank lines between them, line ends of every kind, refused
 records and warnings, records whose name comes after other fields (with and without blank
 lines between them), a run of records with no "Name:" line, and a huge record."""
 import os
 import random
+import re
 import shutil
 import subprocess
 import tempfile
 
 from calc_checks import CALC, ENV, check, report
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NUMPY_SEARCH = os.path.join(HERE, "..", "..", "bench", "numpy_search.py")
 
 # A library is read in parts from about this size on; each made here is larger.
 SIZE = 9 << 20
@@ -110,5 +116,28 @@ with tempfile.TemporaryDirectory() as tmp:
         if shape == "mixed":
             check("mixed: refusals and warnings said", (b"abc" in whole[1], b"warning:" in whole[1]),
                   (True, True))
+        # A search for a record of the library, its intensities jittered: many records
+        # score close to one another below it, where the pruning of the search decides.
+        query = os.path.join(tmp, f"{shape}-query.msp")
+        after = re.split(r"Name: compound 1500[\r\n]", data.decode())[1]
+        pairs = [line.split() for line in after.split("Num Peaks:")[1].splitlines()[1:]
+                 if line and line[0].isdigit()]
+        pairs = [(p[0], max(1, round(int(p[1].rstrip(";")) * rng.uniform(0.7, 1.3))))
+                 for p in pairs[:40] if len(p) == 2]
+        with open(query, "w") as file:
+            file.write(f"Name: query\nNum Peaks: {len(pairs)}\n" +
+                       "".join(f"{mz} {intensity}\n" for mz, intensity in pairs))
+        searched = run(["--search", path, "--spectrum", query, "--top", "25"])
+        piped = run(["--search", "/dev/stdin", "--spectrum", query, "--top", "25"], stdin=data)
+        piped = (piped[0], piped[1].replace(b"/dev/stdin", path.encode()), piped[2])
+        check(f"{shape} search: as one reading gives it", searched, piped)
+        if shape == "no-blank":
+            numpy = subprocess.run(["/usr/bin/python3", NUMPY_SEARCH, path, query, "25"],
+                                   capture_output=True, text=True).stdout
+            theirs = [(int(f[0]), f[2]) for f in (l.split("\t") for l in numpy.splitlines())]
+            ours = [(int(f[1]), f[5])
+                    for f in (l.split("\t") for l in searched[0].decode().splitlines())]
+            check("no-blank search: numpy's best 25 and their match factors",
+                  (len(theirs), theirs), (25, ours))
 
 report("reading in parts")
