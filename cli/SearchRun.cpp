@@ -74,19 +74,19 @@ int RunSearch(const Options& options) {
   }
   // The weakest of the best merged so far, once there are --top of them: no record below
   // it can be among the best at the end, whichever part or batch it is read in.
-  std::atomic<double> weakestMerged{-std::numeric_limits<double>::infinity()};
+  constexpr double kNone = -std::numeric_limits<double>::infinity();
+  std::atomic<double> weakestMerged{kNone};
   // Finishes a record and offers it to `best`, the hits of the records read with it.
   const auto offer = [&](std::vector<Hit>& best, spectrum::Spectrum& record,
                          spectrum::DataKind kind) {
     spectrum::Finish(record, kind);
-    const double merged = weakestMerged.load(std::memory_order_relaxed);
-    if (fast && (best.size() == options.top || merged > -std::numeric_limits<double>::infinity())) {
+    const double weakest = std::max(best.size() == options.top ? best.front().key : kNone,
+                                    weakestMerged.load(std::memory_order_relaxed));
+    if (fast && weakest > kNone) {
       // Below the weakest kept, by more than rounding: not compared whole.
       thread_local std::vector<spectrum::Point> peaks;
       spectrum::WholeMzPeaksInto(record, peaks, nullptr);
       const double key = fast->Of(peaks, score);
-      const double weakest =
-          best.size() == options.top ? std::max(best.front().key, merged) : merged;
       if (key < weakest - 1e-9 * std::max(1.0, std::fabs(weakest))) {
         return;
       }
