@@ -14,8 +14,8 @@ namespace quorvel::cli {
 //    "points": [[mz, intensity], ...]}, ...].
 // Each spectrum refused is reported on standard error; the exit status is then 1. Like
 // the other Run functions, throws Error for what ends the command. A large MSP library
-// is read in parts side by side, on up to four cores, and written in its order, as one reading
-// of the whole would write it.
+// is read in parts side by side, on up to four cores, and written in its order, as one
+// reading of the whole would write it.
 int RunPeaks(const Options& options);
 
 }  // namespace quorvel::cli
